@@ -1,0 +1,88 @@
+#include "platform/codepage.h"
+
+#include <QMutex>
+#include <cerrno>
+#include <iconv.h>
+
+namespace platform {
+namespace {
+
+// One iconv conversion; a character the target lacks is written as '?'.
+QByteArray convert(const char *to, const char *from, const QByteArray &in, int unitSize, char replacement)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return {};
+    QByteArray out;
+    out.resize(in.size() * (unitSize == 1 ? 4 : 1) + 16);
+    char *src = const_cast<char *>(in.constData());
+    size_t srcLeft = size_t(in.size());
+    char *dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            const qsizetype used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = size_t(out.size() - used);
+        } else if (errno == EILSEQ || errno == EINVAL) {
+            // Skip one source unit (a surrogate pair counts as two) and write the replacement.
+            size_t skip = size_t(unitSize);
+            if (unitSize == 2 && srcLeft >= 4) {
+                const auto hi = quint16(quint8(src[0]) | (quint8(src[1]) << 8));
+                if (hi >= 0xD800 && hi < 0xDC00)
+                    skip = 4;
+            }
+            skip = std::min(skip, srcLeft);
+            src += skip;
+            srcLeft -= skip;
+            if (dstLeft < 4) {
+                const qsizetype used = dst - out.data();
+                out.resize(out.size() * 2);
+                dst = out.data() + used;
+                dstLeft = size_t(out.size() - used);
+            }
+            if (unitSize == 2) {
+                *dst++ = replacement;
+                --dstLeft;
+            } else {
+                *dst++ = replacement;
+                *dst++ = 0;
+                dstLeft -= 2;
+            }
+        } else {
+            break;
+        }
+    }
+    out.resize(dst - out.data());
+    iconv_close(cd);
+    return out;
+}
+
+} // namespace
+
+QByteArray toWindows1252(const QString &text)
+{
+    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    return convert("WINDOWS-1252", "UTF-16LE", utf16, 2, '?');
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    // The five codes that Windows-1252 leaves undefined map to U+FFFD-free '?' replacements.
+    const QByteArray utf16 = convert("UTF-16LE", "WINDOWS-1252", bytes, 1, '?');
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
+}
+
+QString fromLatin1Bytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+
+QString fitWindows1252(const QString &text, int maxBytes)
+{
+    if (maxBytes < 0)
+        maxBytes = 0;
+    return fromWindows1252(toWindows1252(text).left(maxBytes));
+}
+
+} // namespace platform

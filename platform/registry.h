@@ -1,0 +1,39 @@
+#pragma once
+// HKEY_LOCAL_MACHINE over a ".reg" text file (REGEDIT4 or "Windows Registry Editor Version 5.00",
+// UTF-16LE with BOM or UTF-8). The file comes from ZT_REGISTRY_FILE, default
+// /etc/kelvardine-fennrow/registry.reg. It is parsed once and parsed again only when its
+// modification time or size changes, so a read costs a stat.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+enum class RegistryRoot { LocalMachine };
+
+struct RegistryValue {
+    enum class Kind { String, Dword, Binary };
+    Kind kind = Kind::String;
+    QString text;        // Kind::String
+    quint32 dword = 0;   // Kind::Dword
+    QByteArray bytes;    // Kind::Binary (any hex / hex(n) value)
+};
+
+namespace registry {
+
+QString filePath();
+
+// Key paths are relative to the root ("SOFTWARE\\Kelvardine-Fennrow"); key and value names are
+// case-insensitive; a leading or trailing "\" is ignored. The value name "" is the default value (@=).
+bool keyExists(RegistryRoot root, const QString &keyPath);
+std::optional<RegistryValue> value(RegistryRoot root, const QString &keyPath, const QString &valueName);
+
+// nullopt when the key or the value is missing; throws platform::Exception when the value is not text.
+std::optional<QString> readString(RegistryRoot root, const QString &keyPath, const QString &valueName);
+
+// Drops the cache; the next read parses the file again. For tests.
+void invalidateCache();
+
+} // namespace registry
+} // namespace platform

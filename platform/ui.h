@@ -1,0 +1,118 @@
+#pragma once
+// The user-interface service: every message box, save dialog, error box, wait cursor,
+// foreground-window switch and "open with the default application" goes through it, so that
+// tests can replace it with ScriptedUi (which records every call and never blocks).
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace platform {
+
+// Windows message-box flags and button codes.
+namespace mb {
+constexpr int OK = 0x0, OKCANCEL = 0x1, ABORTRETRYIGNORE = 0x2, YESNOCANCEL = 0x3, YESNO = 0x4, RETRYCANCEL = 0x5;
+constexpr int ICONERROR = 0x10, ICONQUESTION = 0x20, ICONWARNING = 0x30, ICONINFORMATION = 0x40;
+constexpr int SYSTEMMODAL = 0x1000;
+constexpr int BUTTONS_MASK = 0xF, ICON_MASK = 0xF0;
+} // namespace mb
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+
+struct MessageBoxRequest {
+    QString text;
+    QString caption;
+    int flags = 0;            // buttons | icon | SYSTEMMODAL
+    QWidget *owner = nullptr; // nullptr: no owner window
+};
+
+struct SaveDialogRequest {
+    QString title;
+    QString filter;           // "description|pattern[|description|pattern...]", e.g. "File Excel|*.xls"
+    QString initialDir;       // may be relative (".\\" or "./"): resolved against the current folder
+    QString defaultExt;       // without the dot; appended when the chosen name has no extension
+    QString fileName;         // proposed name
+    bool overwritePrompt = true;
+    QWidget *owner = nullptr;
+};
+
+class UiService {
+public:
+    virtual ~UiService() = default;
+    // Returns the Windows button code (IDOK, IDYES, ...).
+    virtual int messageBox(const MessageBoxRequest &request) = 0;
+    // The chosen path, or nullopt when the user cancels.
+    virtual std::optional<QString> saveFileName(const SaveDialogRequest &request) = 0;
+    // The application's standard error box for an exception that reached the message loop.
+    virtual void showException(const QString &message) = 0;
+    virtual void setWaitCursor(bool on) = 0;
+    virtual QWidget *foregroundWindow() = 0;
+    virtual void setForegroundWindow(QWidget *window) = 0;
+    // Opens a file with the desktop's default application; never through a shell.
+    virtual bool openWithDefaultApplication(const QString &path) = 0;
+};
+
+// The service in use: QtUi unless a test installed another one.
+UiService &ui();
+// Installs a service (not owned); nullptr goes back to QtUi.
+void setUi(UiService *service);
+
+class QtUi : public UiService {
+public:
+    int messageBox(const MessageBoxRequest &request) override;
+    std::optional<QString> saveFileName(const SaveDialogRequest &request) override;
+    void showException(const QString &message) override;
+    void setWaitCursor(bool on) override;
+    QWidget *foregroundWindow() override;
+    void setForegroundWindow(QWidget *window) override;
+    bool openWithDefaultApplication(const QString &path) override;
+};
+
+// Test double: records every call in order and answers from queues.
+class ScriptedUi : public UiService {
+public:
+    struct Call {
+        enum class Kind { MessageBox, SaveDialog, Exception, WaitCursor, SetForeground, Open };
+        Kind kind;
+        MessageBoxRequest box;    // MessageBox
+        SaveDialogRequest save;   // SaveDialog
+        QString text;             // Exception message, Open path
+        bool on = false;          // WaitCursor
+        QWidget *window = nullptr; // SetForeground
+    };
+
+    // Answers: message boxes take the next queued code, else IDOK (IDYES for YESNO styles);
+    // save dialogs take the next queued answer, else nullopt (cancel).
+    QList<int> messageBoxAnswers;
+    QList<std::optional<QString>> saveAnswers;
+    QList<Call> calls;
+    QPointer<QWidget> foreground;
+    bool waitCursorOn = false;
+    bool openResult = true;
+
+    int messageBox(const MessageBoxRequest &request) override;
+    std::optional<QString> saveFileName(const SaveDialogRequest &request) override;
+    void showException(const QString &message) override;
+    void setWaitCursor(bool on) override;
+    QWidget *foregroundWindow() override;
+    void setForegroundWindow(QWidget *window) override;
+    bool openWithDefaultApplication(const QString &path) override;
+
+    QList<MessageBoxRequest> messageBoxes() const;
+    QStringList exceptions() const;
+    void clear() { calls.clear(); }
+};
+
+// Installs a ScriptedUi for the lifetime of the guard.
+class ScopedScriptedUi {
+public:
+    ScopedScriptedUi() { setUi(&m_ui); }
+    ~ScopedScriptedUi() { setUi(nullptr); }
+    ScriptedUi *operator->() { return &m_ui; }
+    ScriptedUi &operator*() { return m_ui; }
+
+private:
+    ScriptedUi m_ui;
+};
+
+} // namespace platform
