@@ -1,7 +1,9 @@
 #include "platform/codepage.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <iconv.h>
 
 namespace platform {
@@ -80,30 +82,20 @@ QString fromLatin1Bytes(const QByteArray &bytes) { return QString::fromLatin1(by
 
 namespace {
 
-// What one UTF-16 unit becomes after a trip through Windows-1252: the character itself, another
-// one, or '?' for the characters the code page lacks. Built once through iconv, so that it agrees
-// with toWindows1252/fromWindows1252; fitting then costs no iconv call (it runs per dataset field).
+// What one UTF-16 unit becomes after a trip through Windows-1252: itself when the code page has
+// it, else '?'. Built once from the code page's 256 characters as iconv decodes them, so that it
+// agrees with toWindows1252/fromWindows1252; fitting then costs no iconv call (it runs per field).
 struct Windows1252RoundTrip {
     char16_t unit[0x10000];
 
     Windows1252RoundTrip()
     {
+        std::fill(std::begin(unit), std::end(unit), u'?');
         QByteArray bytes(256, Qt::Uninitialized);
         for (int b = 0; b < 256; ++b)
             bytes[b] = char(b);
-        const QString decoded = fromWindows1252(bytes);
-        char16_t byteToUnit[256];
-        for (int b = 0; b < 256; ++b)
-            byteToUnit[b] = b < decoded.size() ? decoded.at(b).unicode() : u'?';
-
-        QString all(0x10000, Qt::Uninitialized);
-        for (int u = 0; u < 0x10000; ++u)
-            all[u] = QChar(char16_t(u >= 0xD800 && u < 0xE000 ? 0 : u)); // surrogates handled apart
-        const QByteArray encoded = toWindows1252(all);
-        for (int u = 0; u < 0x10000; ++u)
-            unit[u] = encoded.size() == 0x10000 ? byteToUnit[quint8(encoded.at(u))] : u'?';
-        for (int u = 0xD800; u < 0xE000; ++u)
-            unit[u] = u'?';
+        for (const QChar c : fromWindows1252(bytes))
+            unit[c.unicode()] = c.unicode();
     }
 };
 
