@@ -25,6 +25,7 @@ private slots:
     void reportWithSwitchesOffOnlyMakesFolders();
     void debugLogWithoutLibraryWritesNothing();
     void debugLogUsesWindows1252();
+    void debugLogWithoutItsFolderWritesNothing();
     void softwareChiamante_data();
     void softwareChiamante();
     void xsltWithMissingStylesheetWritesBothCopies();
@@ -233,6 +234,23 @@ void TstZtTools::debugLogUsesWindows1252()
     const QList<QByteArray> lines = LoggingTestHost::lines(host.hostDir + "Temp/Log/debug.log");
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].endsWith("DBG_caff\xe8 \x80 ?"), lines[0]);
+}
+
+void TstZtTools::debugLogWithoutItsFolderWritesNothing()
+{
+    LoggingTestHost host;
+    host.set("debuglog", QStringLiteral("yes"));
+    writeFile(host.hostDir + "Temp", "a file where the folder should be");
+    QTemporaryDir elsewhere;
+    const QString before = platform::currentDirectory();
+    QVERIFY(platform::setCurrentDirectory(elsewhere.path()));
+
+    zt_tools::report_message(QStringLiteral("senza cartella"), 3);
+
+    platform::setCurrentDirectory(before);
+    // Not in the current folder either, where a log without its folder would otherwise land.
+    QVERIFY(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QCOMPARE(LoggingTestHost::read(host.hostDir + "Temp"), QByteArray("a file where the folder should be"));
 }
 
 void TstZtTools::softwareChiamante_data()
