@@ -224,6 +224,13 @@ void TstToolsFiles::memowritCreatesFolderAndTruncates()
     QVERIFY(tools::memowrit(QStringLiteral("bare.txt"), QStringLiteral("x")));
     QCOMPARE(readFile(path(QStringLiteral("bare.txt"))), QByteArray("x"));
     QCOMPARE(tools::take_last_error(), QString());
+
+    // A file that opens but cannot take the bytes (a full disk) fails without a message.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        tools::set_last_error(QStringLiteral("earlier"));
+        QVERIFY(!tools::memowrit(QStringLiteral("/dev/full"), QStringLiteral("text")));
+        QCOMPARE(tools::take_last_error(), QStringLiteral("earlier"));
+    }
 }
 
 void TstToolsFiles::memowritRefusedNames_data()
