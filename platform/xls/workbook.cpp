@@ -204,20 +204,6 @@ Workbook::Cell &Workbook::cellAt(qint64 row, qint64 column)
     return cell;
 }
 
-quint32 Workbook::intern(const QString &text)
-{
-    const auto it = m_stringIndex.constFind(text);
-    if (it != m_stringIndex.constEnd())
-        return it.value();
-    const quint32 index = quint32(m_strings.size());
-    const bool compressed = isCompressible(text);
-    m_strings.push_back(text);
-    m_compressed.push_back(compressed);
-    m_stringIndex.insert(text, index);
-    m_stringBytes += sstEntrySize(text, compressed);
-    return index;
-}
-
 void Workbook::setCellText(qint64 row, qint64 column, const QString &text)
 {
     if (text.size() > kMaxTextLength)
@@ -232,7 +218,7 @@ void Workbook::setCellText(qint64 row, qint64 column, const QString &text)
     }
     // Interned after the checks, so that a refused cell leaves no string behind.
     cell.kind = Kind::Text;
-    cell.sst = intern(text);
+    cell.sst = m_strings.intern(text);
 }
 
 void Workbook::setCellNumber(qint64 row, qint64 column, double value)
@@ -296,7 +282,8 @@ void Workbook::sortCells(Sheet &sheet)
 
 qsizetype Workbook::estimatedStreamSize() const
 {
-    qsizetype size = 4096 + m_stringBytes + (m_stringBytes / kMaxRecordData + 1) * 5 + 1100;
+    const qsizetype stringBytes = m_strings.byteSize();
+    qsizetype size = 4096 + stringBytes + (stringBytes / kMaxRecordData + 1) * 5 + 1100;
     for (const Sheet &s : m_sheets) {
         size += 512 + qsizetype(s.merges.size()) * 8;
         quint32 lastRow = 0xFFFFFFFF;
@@ -332,8 +319,8 @@ QByteArray Workbook::workbookStream()
     }
 
     QByteArray out;
-    out.reserve(estimatedStreamSize());
     RecordWriter w(out);
+    w.reserve(estimatedStreamSize());
 
     writeBof(w, kGlobalsSubstream);
     w.record16(InterfaceHdr, kUtf16CodePage);
@@ -376,7 +363,7 @@ QByteArray Workbook::workbookStream()
         w.shortString(s.name);
         w.end();
     }
-    writeSharedStrings(w, m_strings, m_compressed, references);
+    writeSharedStrings(w, m_strings.strings(), m_strings.compressed(), references);
     w.header(Eof, 0);
 
     for (size_t i = 0; i < m_sheets.size(); ++i) {
@@ -538,6 +525,7 @@ QByteArray Workbook::workbookStream()
         }
         w.header(Eof, 0);
     }
+    w.finish();
 
     if (out.size() < kMiniStreamCutoff)
         out.append(kMiniStreamCutoff - out.size(), '\0');

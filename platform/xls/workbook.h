@@ -3,8 +3,9 @@
 // saved as a BIFF8 "Workbook" stream inside an OLE2 compound file.
 // Rows, columns and sheets are counted from 1. Every failure raises platform::Exception.
 #include <QByteArray>
-#include <QHash>
 #include <QString>
+
+#include "platform/xls/sharedstrings.h"
 
 #include <vector>
 
@@ -65,16 +66,12 @@ private:
     };
 
     Cell &cellAt(qint64 row, qint64 column);
-    quint32 intern(const QString &text);
     void sortCells(Sheet &sheet);
     qsizetype estimatedStreamSize() const;
 
     std::vector<Sheet> m_sheets;
     int m_active = 0;
-    std::vector<QString> m_strings;
-    std::vector<bool> m_compressed;
-    QHash<QString, quint32> m_stringIndex;
-    qsizetype m_stringBytes = 0;
+    SharedStrings m_strings;
 };
 
 } // namespace platform::xls
