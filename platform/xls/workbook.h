@@ -11,6 +11,10 @@
 
 namespace platform::xls {
 
+namespace biff8 {
+class RecordWriter;
+}
+
 // Limits of the Excel 97-2003 format.
 constexpr int kMaxRows = 65536;
 constexpr int kMaxColumns = 256;
@@ -68,6 +72,9 @@ private:
     Cell &cellAt(qint64 row, qint64 column);
     void sortCells(Sheet &sheet);
     qsizetype estimatedStreamSize() const;
+    void writeGlobals(biff8::RecordWriter &w, quint32 references, std::vector<qsizetype> &sheetOffsets) const;
+    static void writeSheet(biff8::RecordWriter &w, const Sheet &sheet, bool active);
+    static void writeCell(biff8::RecordWriter &w, const Cell &cell);
 
     std::vector<Sheet> m_sheets;
     int m_active = 0;
