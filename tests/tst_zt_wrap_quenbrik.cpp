@@ -402,6 +402,7 @@ void TstZtWrapQuenbrik::errorStore()
 void TstZtWrapQuenbrik::logSwitch()
 {
     host->setLogSwitch(false);
+    const auto switchBackOn = qScopeGuard([this] { host->setLogSwitch(true); });
     {
         auto bridge = signedIn();
         QVERIFY(bridge);
@@ -413,7 +414,6 @@ void TstZtWrapQuenbrik::logSwitch()
         QCOMPARE(host->logLines(), QStringList({kProbe, QStringLiteral("ole_quenbrik.leggi_attributo(userid_utente) = MRSSGPP;")}));
         host->reset();
     }
-    host->setLogSwitch(true);
 }
 
 namespace {
