@@ -1,0 +1,56 @@
+#include "host/sso/zorpasso.h"
+
+#include "platform/automation.h"
+#include "platform/registry.h"
+
+#include <QFile>
+
+namespace host {
+namespace {
+
+QString hostFolder()
+{
+    const auto path = platform::registry::readString(
+        platform::RegistryRoot::LocalMachine,
+        QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZELTRACO.EXE"), QStringLiteral("Path"));
+    QString folder = path.value_or(QString()).section(QLatin1Char(';'), 0, 0);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// The reply as a Windows service gives it: lines ended by CR LF, no line end after the last line.
+QString reply()
+{
+    const QString folder = hostFolder();
+    if (folder.isEmpty())
+        throw platform::AutomationError(QStringLiteral("ZorpaSSO.Login: host folder not configured"));
+    QFile file(folder + QStringLiteral("sso_reply.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::AutomationError(QStringLiteral("ZorpaSSO.Login: servizio di single sign-on non disponibile (%1)")
+                                            .arg(file.fileName()));
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+class ZorpaSso : public platform::MethodTableDispatch {
+public:
+    ZorpaSso()
+    {
+        addMethod(QStringLiteral("Login"), [](platform::OleArgs &) { return platform::OleVariant(reply()); });
+    }
+};
+
+} // namespace
+
+void registerZorpaSso()
+{
+    platform::automation::registerProgId(QStringLiteral("ZorpaSSO"), [] { return std::make_shared<ZorpaSso>(); });
+}
+
+} // namespace host
