@@ -1,8 +1,9 @@
 #pragma once
 // HKEY_LOCAL_MACHINE over a ".reg" text file (REGEDIT4 or "Windows Registry Editor Version 5.00",
 // UTF-16LE with BOM or UTF-8). The file comes from ZT_REGISTRY_FILE, default
-// /etc/kelvardine-fennrow/registry.reg. It is parsed once and parsed again only when its
-// modification time or size changes, so a read costs a stat.
+// /etc/kelvardine-fennrow/registry.reg, looked up at every read. It is parsed once and parsed again
+// only when its path, modification time or size changes, so a read costs a stat. Only
+// HKEY_LOCAL_MACHINE sections count; a missing or malformed file means every key is missing.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,12 @@ enum class RegistryRoot { LocalMachine };
 struct RegistryValue {
     enum class Kind { String, Dword, Binary };
     Kind kind = Kind::String;
-    QString text;        // Kind::String
+    QString text;        // Kind::String; also Kind::Binary of type 1 or 2 (the decoded text)
     quint32 dword = 0;   // Kind::Dword
     QByteArray bytes;    // Kind::Binary (any hex / hex(n) value)
+    // The Windows value type: 1 REG_SZ, 2 REG_EXPAND_SZ, 3 REG_BINARY, 4 REG_DWORD, 7 REG_MULTI_SZ,
+    // 11 REG_QWORD; "hex(n):" gives n.
+    quint32 type = 1;
 };
 
 namespace registry {
@@ -30,6 +34,7 @@ bool keyExists(RegistryRoot root, const QString &keyPath);
 std::optional<RegistryValue> value(RegistryRoot root, const QString &keyPath, const QString &valueName);
 
 // nullopt when the key or the value is missing; throws platform::Exception when the value is not text.
+// Text types are REG_SZ and REG_EXPAND_SZ (read as stored, not expanded), also when written as hex(1)/hex(2).
 std::optional<QString> readString(RegistryRoot root, const QString &keyPath, const QString &valueName);
 
 // Drops the cache; the next read parses the file again. For tests.

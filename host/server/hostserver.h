@@ -1,0 +1,97 @@
+#pragma once
+// The host's patient-data server "Zeltraco.Server", standing in for the process "quenbrik.exe":
+// an automation object over the SQLite database "quenbrik.db" of the host installation that the
+// registry names (App Paths "ZELTRACO.EXE", value "Path", the text before the first ";").
+//
+// Methods (names case-insensitive, arguments positional, texts by reference):
+//   new()                                    -> empty
+//   connetti(user, password)                 -> "" when accepted, a refusal text otherwise;
+//                                               the signed-in user becomes the current record
+//   get_error([omitted])                     -> "" ; raises once the server process is gone
+//   disconnetti / Destroy / Free([omitted])  -> empty
+//   utente_leggi_attributo(name)             -> attribute of the signed-in user ("" when unknown)
+//   leggi_attributo(name)                    -> attribute of the current record ("" when unknown)
+//   leggi_all_attributo(name)                -> same as leggi_attributo
+//   select_single(hex patient key)           -> empty; an unknown key leaves no current patient
+//   carica(filter, order)                    -> number of loaded patients as text; first is current
+//   skip([omitted])                          -> empty; moves to the next loaded patient
+//   risultato_accertamento(id, days back)    -> latest result of that examination of the current patient
+//   new_object(class, parameter)             -> handle text ("" for "i_vaccino" on an older server)
+//   call_method_pipe(handle, method, param)  -> "carica" -> row count text; "setrow" (1-based) -> "";
+//                                               "leggi_attributo" -> value of the object's current row;
+//                                               "rowcount" -> row count text
+//   destroy_object(handle)                   -> "" (raises for an unknown handle)
+//   get_opzione(subject, option)             -> stored text ("" when none)
+//   get_opzione(subject, user-or-patient, option)
+//   set_opzione(subject, option, value)      -> empty; kept in the database
+//   set_opzione(subject, user-or-patient, option, value)
+//   sql_into(caller label, query)            -> first value of the first row as text ("" when none)
+//
+// Failures raise platform::AutomationError, as a real server's automation errors do.
+#include "platform/automation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace hostserver {
+
+inline constexpr const char *kProgId = "Zeltraco.Server";
+
+// Registers "Zeltraco.Server" with the automation registry (idempotent). Each creation makes a
+// new server object; creating one after stopServer() starts a new server "process".
+void registerServer();
+void unregisterServer();
+
+// The host installation folder named by the registry, with a trailing "/"; empty when not set.
+QString hostFolder();
+// The database of the host installation: hostFolder() + "quenbrik.db".
+QString databasePath();
+
+struct RecordedCall {
+    QString method;        // as the caller spelled it
+    QStringList arguments; // each argument as text ("<omitted>" for an omitted optional one)
+};
+
+// Process-wide switches for tests. reset() restores every default: server running, version taken
+// from "quenbrik.exe.version" of the host folder, "tbl_attributi" visible when the database has it,
+// nobody refused, no injected replies, recording off.
+class TestControl {
+public:
+    static void reset();
+
+    // Older or newer server: decides whether new_object("i_vaccino", ...) gives a handle.
+    enum class Generation { FromInstallation, Older, Newer };
+    static void setGeneration(Generation generation);
+
+    // Hides "tbl_attributi" from the database (systable no longer lists it; queries on it fail).
+    static void setAttributeTablePresent(bool present);
+
+    // Ends the server "process": every live server object raises on every call (get_error
+    // included). A server object created afterwards runs again (a new process).
+    static void stopServer();
+    static int processGeneration(); // grows by one for every new process
+
+    // connetti() of this user answers the given refusal text whatever the password.
+    static void refuseUser(const QString &user, const QString &reply = QStringLiteral("Utente non autorizzato"));
+
+    // The next `times` calls (-1: every call) of `method` (case-insensitive) answer `reply` instead
+    // of the real one; for call_method_pipe, `subMethod` narrows it to that object method.
+    static void injectReply(const QString &method, const platform::OleVariant &reply, int times = -1,
+                            const QString &subMethod = QString());
+    static void injectNull(const QString &method, int times = -1, const QString &subMethod = QString());
+    // The next `times` calls of `method` raise an AutomationError with `message`.
+    static void injectError(const QString &method, const QString &message = QStringLiteral("errore del server"),
+                            int times = -1, const QString &subMethod = QString());
+    static void clearInjections();
+
+    // Records every call made on any server object (method and arguments as received).
+    static void setRecording(bool on);
+    static QList<RecordedCall> calls();
+    static void clearCalls();
+
+    // Host objects made by new_object and not yet destroyed, over all live server objects.
+    static int openObjectHandles();
+};
+
+} // namespace hostserver
