@@ -48,8 +48,9 @@ struct Patient {
 };
 
 struct Vaccination {
-    QString id;                // "id_vaccino_zt"; generated when empty
+    QString id;                // "id_vaccino_zt" (7 characters); generated when empty
     QString patientId;
+    bool eseguita = true;      // false: planned, not given (left out by "filtro_quorvel_eseguiti")
     QString codiceZt;          // "codice_zt_vaccino"
     QString dataEsecuzione;    // "yyyy-mm-dd"
     QString flagVari;          // "vaccino_flag_vari": "X" for a refusal
@@ -140,8 +141,11 @@ public:
     void setServerVersion(const QString &version);   // "quenbrik.exe", default 13.39.46.128
     void setXmlDllVersion(const QString &version);   // "zorpaxml.dll", default 2.0.1.11
     void setLogSwitch(bool on);                      // "log" = "yes" in the registry file (default on)
+    // Any further text value of the registry file, e.g. ("SOFTWARE\\Kelvardine-Fennrow", "ultimo_utente").
+    void setRegistryValue(const QString &key, const QString &name, const QString &value);
     // Writes the placeholders with their sidecars, copies "libzorpaapi.so" from the build's run-time
-    // folder when present, creates "Temp/" and the registry file; closes the database.
+    // folder when present, creates "Temp/" and the registry file. The database stays open for
+    // further rows.
     void writeInstallation();
 
     sqlite3 *database();

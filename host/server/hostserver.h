@@ -8,7 +8,8 @@
 //   connetti(user, password)                 -> "" when accepted, a refusal text otherwise;
 //                                               the signed-in user becomes the current record
 //   get_error([omitted])                     -> "" ; raises once the server process is gone
-//   disconnetti / Destroy / Free([omitted])  -> empty
+//   disconnetti / Destroy / Free([omitted])  -> empty; they sign out and release the host objects
+//                                               (after Destroy or Free the object answers nothing)
 //   utente_leggi_attributo(name)             -> attribute of the signed-in user ("" when unknown)
 //   leggi_attributo(name)                    -> attribute of the current record ("" when unknown)
 //   leggi_all_attributo(name)                -> same as leggi_attributo
@@ -27,7 +28,9 @@
 //   set_opzione(subject, user-or-patient, option, value)
 //   sql_into(caller label, query)            -> first value of the first row as text ("" when none)
 //
-// Failures raise platform::AutomationError, as a real server's automation errors do.
+// Every data method needs a signed-in user. Filters name unknown items, malformed keys or dates,
+// unknown classes and handles: all raise platform::AutomationError, as a real server's automation
+// errors do; a dead server process raises with RPC_S_SERVER_UNAVAILABLE.
 #include "platform/automation.h"
 
 #include <QList>
@@ -76,11 +79,13 @@ public:
     static void refuseUser(const QString &user, const QString &reply = QStringLiteral("Utente non autorizzato"));
 
     // The next `times` calls (-1: every call) of `method` (case-insensitive) answer `reply` instead
-    // of the real one; for call_method_pipe, `subMethod` narrows it to that object method.
+    // of the real one; the call still does its work (carica still loads). For call_method_pipe,
+    // `subMethod` narrows it to that object method ("carica", "setrow", ...).
     static void injectReply(const QString &method, const platform::OleVariant &reply, int times = -1,
                             const QString &subMethod = QString());
     static void injectNull(const QString &method, int times = -1, const QString &subMethod = QString());
-    // The next `times` calls of `method` raise an AutomationError with `message`.
+    // The next `times` calls of `method` raise an AutomationError with `message`, without doing
+    // their work.
     static void injectError(const QString &method, const QString &message = QStringLiteral("errore del server"),
                             int times = -1, const QString &subMethod = QString());
     static void clearInjections();

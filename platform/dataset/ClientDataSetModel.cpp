@@ -1,0 +1,188 @@
+#include "platform/dataset/ClientDataSetModel.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <algorithm>
+
+namespace platform {
+
+ClientDataSetModel::ClientDataSetModel(ClientDataSet *dataSet, QObject *parent)
+    : QAbstractTableModel(parent), m_dataSet(dataSet)
+{
+    rebuildColumns();
+    auto *ds = dataSet;
+    connect(ds, &ClientDataSet::rowsAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(ds, &ClientDataSet::rowsInserted, this, [this] { endInsertRows(); });
+    connect(ds, &ClientDataSet::rowsAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(ds, &ClientDataSet::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(ds, &ClientDataSet::rowChanged, this, [this](int row) {
+        if (!m_columns.empty())
+            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
+    });
+    connect(ds, &ClientDataSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(ds, &ClientDataSet::reset, this, [this] { endResetModel(); });
+    connect(ds, &ClientDataSet::fieldLayoutChanged, this, [this] {
+        beginResetModel();
+        rebuildColumns();
+        endResetModel();
+        if (m_dataSet && m_dataSet->active())
+            emit currentRowChanged(m_dataSet->recNo() - 1);
+    });
+    connect(ds, &ClientDataSet::fieldChanged, this, [this](int fieldIndex) {
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            if (m_columns[size_t(c)] == fieldIndex)
+                emit headerDataChanged(Qt::Horizontal, c, c);
+    });
+    connect(ds, &ClientDataSet::currentChanged, this, [this](int row) {
+        if (!m_syncing)
+            emit currentRowChanged(row);
+    });
+}
+
+void ClientDataSetModel::rebuildColumns()
+{
+    m_columns.clear();
+    m_boldColumns.clear();
+    if (!m_dataSet)
+        return;
+    for (int i = 0; i < m_dataSet->fieldCount(); ++i)
+        if (m_dataSet->field(i).visible())
+            m_columns.push_back(i);
+}
+
+Field *ClientDataSetModel::fieldAt(int column) const
+{
+    if (!m_dataSet || column < 0 || column >= int(m_columns.size()))
+        return nullptr;
+    return &m_dataSet->field(m_columns[size_t(column)]);
+}
+
+int ClientDataSetModel::columnOf(const QString &fieldName) const
+{
+    const Field *f = m_dataSet ? m_dataSet->findField(fieldName) : nullptr;
+    if (!f)
+        return -1;
+    const auto it = std::find(m_columns.begin(), m_columns.end(), f->index());
+    return it == m_columns.end() ? -1 : int(it - m_columns.begin());
+}
+
+void ClientDataSetModel::setTitleBold(int column, bool bold)
+{
+    if (column < 0 || column >= int(m_columns.size()) || titleBold(column) == bold)
+        return;
+    if (bold)
+        m_boldColumns.insert(column);
+    else
+        m_boldColumns.remove(column);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int ClientDataSetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_dataSet || !m_dataSet->active())
+        return 0;
+    return m_dataSet->recordCount();
+}
+
+int ClientDataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ClientDataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || !fieldAt(index.column()))
+        return {};
+    return m_dataSet->displayText(index.row(), m_columns[size_t(index.column())]);
+}
+
+QVariant ClientDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Field *f = fieldAt(section);
+    if (!f)
+        return {};
+    if (role == Qt::DisplayRole)
+        return f->title();
+    if (role == Qt::FontRole && titleBold(section)) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    return {};
+}
+
+Qt::ItemFlags ClientDataSetModel::flags(const QModelIndex &index) const
+{
+    const Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (!f)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!f->readOnly())
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool ClientDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    Field *f = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (role != Qt::EditRole || !f || f->readOnly() || !m_dataSet->active() || index.row() >= rowCount())
+        return false;
+    try {
+        m_dataSet->setRecNo(index.row() + 1);
+        m_dataSet->edit();
+        f->setAsString(value.toString());
+        m_dataSet->post();
+        return true;
+    } catch (const Exception &e) {
+        if (m_dataSet->state() == ClientDataSet::State::Edit || m_dataSet->state() == ClientDataSet::State::Insert)
+            m_dataSet->cancel();
+        emit editRejected(e.message());
+        return false;
+    }
+}
+
+void ClientDataSetModel::setCurrentRow(int row)
+{
+    if (!m_dataSet || !m_dataSet->active() || row < 0 || row >= rowCount() || row == m_dataSet->recNo() - 1)
+        return;
+    m_syncing = true;
+    try {
+        m_dataSet->setRecNo(row + 1);
+    } catch (const Exception &e) {
+        emit editRejected(e.message()); // a pending edit that could not be posted
+    }
+    m_syncing = false;
+}
+
+void ClientDataSetModel::clickTitle(int column)
+{
+    if (const Field *f = fieldAt(column))
+        emit titleClicked(column, f->fieldName());
+}
+
+void ClientDataSetModel::attachView(QTableView *view)
+{
+    view->setModel(this);
+    view->horizontalHeader()->setSectionsClickable(true);
+    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientDataSetModel::clickTitle);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    setCurrentRow(current.row());
+            });
+    connect(this, &ClientDataSetModel::currentRowChanged, view, [this, view](int row) {
+        if (row < 0 || row >= rowCount() || columnCount() == 0)
+            return;
+        const int column = std::max(view->currentIndex().column(), 0);
+        if (view->currentIndex().row() == row)
+            return;
+        view->selectionModel()->setCurrentIndex(index(row, std::min(column, columnCount() - 1)),
+                                                QItemSelectionModel::ClearAndSelect);
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// The grid's view of a ClientDataSet: one column per visible field in field order, titled with the
+// field's title, one row per record that the filter lets through, in index order. Only writable
+// fields can be edited; edits go through the dataset (and so are cut to the field's size).
+// The dataset's current record is the grid's current row, both ways.
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QSet>
+#include <vector>
+
+class QTableView;
+
+namespace platform {
+
+class ClientDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ClientDataSetModel(ClientDataSet *dataSet, QObject *parent = nullptr);
+
+    ClientDataSet *dataSet() const { return m_dataSet; }
+    Field *fieldAt(int column) const; // nullptr outside the columns
+    int columnOf(const QString &fieldName) const; // -1 for a missing or hidden field
+
+    // Bold titles (the sorted column). Reset when the columns change.
+    void setTitleBold(int column, bool bold);
+    bool titleBold(int column) const { return m_boldColumns.contains(column); }
+
+    // Shows the model in the view, keeps the view's current row and the dataset's current record
+    // together, and turns clicks on the view's column titles into titleClicked.
+    void attachView(QTableView *view);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+public slots:
+    void setCurrentRow(int row); // moves the dataset's cursor
+    void clickTitle(int column); // what a click on a column title does: emits titleClicked
+
+signals:
+    void titleClicked(int column, const QString &fieldName);
+    void currentRowChanged(int row); // -1: no current record
+    void editRejected(const QString &message); // the dataset refused a value typed in the grid
+
+private:
+    void rebuildColumns();
+
+    QPointer<ClientDataSet> m_dataSet;
+    std::vector<int> m_columns; // field index of each column
+    QSet<int> m_boldColumns;
+    bool m_syncing = false;
+};
+
+} // namespace platform
