@@ -1,147 +1,103 @@
 #include "platform/codepage.h"
 
-#include <QMutex>
-#include <cerrno>
+#include <QHash>
+#include <QtGlobal>
+#include <array>
 #include <iconv.h>
 
 namespace platform {
 namespace {
 
-// One iconv conversion; a character the target lacks is written as '?'.
-QByteArray convert(const char *to, const char *from, const QByteArray &in, int unitSize, char replacement)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return {};
-    QByteArray out;
-    out.resize(in.size() * (unitSize == 1 ? 4 : 1) + 16);
-    char *src = const_cast<char *>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    char *dst = out.data();
-    size_t dstLeft = size_t(out.size());
-    while (srcLeft > 0) {
-        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = size_t(out.size() - used);
-        } else if (errno == EILSEQ || errno == EINVAL) {
-            // Skip one source unit (a surrogate pair counts as two) and write the replacement.
-            size_t skip = size_t(unitSize);
-            if (unitSize == 2 && srcLeft >= 4) {
-                const auto hi = quint16(quint8(src[0]) | (quint8(src[1]) << 8));
-                if (hi >= 0xD800 && hi < 0xDC00)
-                    skip = 4;
-            }
-            skip = std::min(skip, srcLeft);
-            src += skip;
-            srcLeft -= skip;
-            if (dstLeft < 4) {
-                const qsizetype used = dst - out.data();
-                out.resize(out.size() * 2);
-                dst = out.data() + used;
-                dstLeft = size_t(out.size() - used);
-            }
-            if (unitSize == 2) {
-                *dst++ = replacement;
-                --dstLeft;
-            } else {
-                *dst++ = replacement;
-                *dst++ = 0;
-                dstLeft -= 2;
-            }
-        } else {
-            break;
+// Windows-1252 is a single-byte code page: its 256 characters are asked of iconv once, and every
+// conversion is then a table look-up (dataset fields are converted one value at a time).
+// The five bytes it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters
+// of the same code, as Windows maps them, so that every byte survives a round trip.
+struct CodePage {
+    std::array<char16_t, 256> toUnicode{};
+    QHash<char16_t, char> fromUnicode; // only the characters that are not their own byte
+
+    CodePage()
+    {
+        iconv_t cd = iconv_open(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE", "WINDOWS-1252");
+        if (cd == iconv_t(-1))
+            qWarning("iconv knows no WINDOWS-1252: 8-bit texts are read as Latin-1");
+        for (int b = 0; b < 256; ++b) {
+            char in = char(b);
+            char16_t out = char16_t(b);
+            char *src = &in;
+            size_t srcLeft = 1;
+            char *dst = reinterpret_cast<char *>(&out);
+            size_t dstLeft = sizeof out;
+            if (cd != iconv_t(-1) && iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1))
+                out = char16_t(b); // undefined in the code page
+            toUnicode[b] = out;
+            if (out != char16_t(b))
+                fromUnicode.insert(out, char(b));
         }
+        if (cd != iconv_t(-1))
+            iconv_close(cd);
     }
-    out.resize(dst - out.data());
-    iconv_close(cd);
-    return out;
+
+    char byteFor(char16_t c) const
+    {
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100))
+            return char(c); // shared with Latin-1
+        if (c < 0xA0 && toUnicode[c] == c)
+            return char(c); // one of the five undefined codes
+        return fromUnicode.value(c, '?');
+    }
+};
+
+const CodePage &codePage()
+{
+    static const CodePage table;
+    return table;
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
 }
 
 } // namespace
 
 QByteArray toWindows1252(const QString &text)
 {
-    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    return convert("WINDOWS-1252", "UTF-16LE", utf16, 2, '?');
+    if (isAscii(text))
+        return text.toLatin1();
+    const CodePage &cp = codePage();
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A character outside the basic plane is one '?', not two.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        out.append(c.isSurrogate() ? '?' : cp.byteFor(c.unicode()));
+    }
+    return out;
 }
 
 QString fromWindows1252(const QByteArray &bytes)
 {
-    // The five codes that Windows-1252 leaves undefined map to U+FFFD-free '?' replacements.
-    const QByteArray utf16 = convert("UTF-16LE", "WINDOWS-1252", bytes, 1, '?');
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
+    const CodePage &cp = codePage();
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    for (const char b : bytes)
+        *dst++ = cp.toUnicode[quint8(b)];
+    return out;
 }
 
 QString fromLatin1Bytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
-
-namespace {
-
-// What one UTF-16 unit becomes after a trip through Windows-1252: the character itself, another
-// one, or '?' for the characters the code page lacks. Built once through iconv, so that it agrees
-// with toWindows1252/fromWindows1252; fitting then costs no iconv call (it runs per dataset field).
-struct Windows1252RoundTrip {
-    char16_t unit[0x10000];
-
-    Windows1252RoundTrip()
-    {
-        QByteArray bytes(256, Qt::Uninitialized);
-        for (int b = 0; b < 256; ++b)
-            bytes[b] = char(b);
-        const QString decoded = fromWindows1252(bytes);
-        char16_t byteToUnit[256];
-        for (int b = 0; b < 256; ++b)
-            byteToUnit[b] = b < decoded.size() ? decoded.at(b).unicode() : u'?';
-
-        QString all(0x10000, Qt::Uninitialized);
-        for (int u = 0; u < 0x10000; ++u)
-            all[u] = QChar(char16_t(u >= 0xD800 && u < 0xE000 ? 0 : u)); // surrogates handled apart
-        const QByteArray encoded = toWindows1252(all);
-        for (int u = 0; u < 0x10000; ++u)
-            unit[u] = encoded.size() == 0x10000 ? byteToUnit[quint8(encoded.at(u))] : u'?';
-        for (int u = 0xD800; u < 0xE000; ++u)
-            unit[u] = u'?';
-    }
-};
-
-const Windows1252RoundTrip &roundTrip()
-{
-    static const Windows1252RoundTrip table;
-    return table;
-}
-
-} // namespace
 
 QString fitWindows1252(const QString &text, int maxBytes)
 {
     if (maxBytes < 0)
         maxBytes = 0;
-    const char16_t *map = roundTrip().unit;
-    const qsizetype n = text.size();
-    const char16_t *src = reinterpret_cast<const char16_t *>(text.utf16());
-
-    // Usual case: short enough and every character survives the trip; share the text as it is.
-    if (n <= maxBytes) {
-        qsizetype i = 0;
-        while (i < n && map[src[i]] == src[i])
-            ++i;
-        if (i == n)
-            return text;
-    }
-
-    QString out;
-    out.reserve(std::min<qsizetype>(n, maxBytes));
-    for (qsizetype i = 0; i < n && out.size() < maxBytes; ++i) {
-        const char16_t c = src[i];
-        // A surrogate pair is one character: one '?'.
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] < 0xE000)
-            ++i;
-        out.append(QChar(map[c]));
-    }
-    return out;
+    return fromWindows1252(toWindows1252(text).left(maxBytes));
 }
 
 } // namespace platform

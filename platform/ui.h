@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -52,6 +53,14 @@ public:
     virtual bool openWithDefaultApplication(const QString &path) = 0;
 };
 
+// A Windows dialog filter "description|pattern[;pattern]|..." as Qt name filters
+// ("description (pattern pattern)"); "*.*" becomes "*" since on Windows it matches every name.
+QStringList qtNameFilters(const QString &windowsFilter);
+// The folder a save dialog opens in: backslashes read as "/", a relative folder taken from the current folder.
+QString resolveDialogFolder(const QString &initialDir);
+// The chosen name with the default extension added when it has none, as the save dialog does.
+QString withDefaultExtension(const QString &fileName, const QString &defaultExt);
+
 // The service in use: QtUi unless a test installed another one.
 UiService &ui();
 // Installs a service (not owned); nullptr goes back to QtUi.
@@ -81,8 +90,9 @@ public:
         QWidget *window = nullptr; // SetForeground
     };
 
-    // Answers: message boxes take the next queued code, else IDOK (IDYES for YESNO styles);
-    // save dialogs take the next queued answer, else nullopt (cancel).
+    // Answers: message boxes take the next queued code, else the first (default) button: IDOK,
+    // IDYES for YESNO styles, IDABORT, IDRETRY; save dialogs take the next queued answer, else nullopt
+    // (cancel); an answer without extension gets the default extension, as the real dialog adds it.
     QList<int> messageBoxAnswers;
     QList<std::optional<QString>> saveAnswers;
     QList<Call> calls;

@@ -10,12 +10,13 @@ import xlrd
 
 
 def main():
-    book = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=sys.stderr)
+    book = xlrd.open_workbook(sys.argv[1], formatting_info=True, ragged_rows=True,
+                              logfile=sys.stderr)
     sheets = []
     for sheet in book.sheets():
         cells = []
         for r in range(sheet.nrows):
-            for c in range(sheet.ncols):
+            for c in range(sheet.row_len(r)):
                 cell = sheet.cell(r, c)
                 if cell.ctype == xlrd.XL_CELL_TEXT:
                     cells.append([r, c, "text", cell.value])

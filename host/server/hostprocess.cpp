@@ -117,8 +117,13 @@ bool Process::isNewer() const
 
 Record Process::load(schema::RecordKind kind, const QString &key)
 {
-    const schema::RecordTable &t = schema::table(kind);
-    auto q = m_rw->query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(t.selectList(), t.table, t.keyColumn));
+    static QHash<int, QString> statements;
+    QString &sql = statements[int(kind)];
+    if (sql.isEmpty()) {
+        const schema::RecordTable &t = schema::table(kind);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(t.selectList(), t.table, t.keyColumn);
+    }
+    auto q = m_rw->query(sql);
     q.bind(1, key);
     Record r;
     r.kind = kind;

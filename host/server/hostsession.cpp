@@ -207,7 +207,8 @@ OleVariant ServerObject::carica(const QString &filter, const QString &order)
         where << QStringLiteral("upper(convenzione_ssn) = upper(?)");
         binds << f.value(QStringLiteral("tipo_di_convenzione"));
     }
-    // Registered by the end of the period; alive and not revoked at that date (today without one).
+    // Registered by the end of the period; alive and not revoked on that day (today without one):
+    // a registration counts on its first and on its last day.
     const QString end = f.has(QStringLiteral("alla_data")) ? f.date(QStringLiteral("alla_data")) : QString();
     if (!end.isEmpty()) {
         where << QStringLiteral("(data_scelta = '' OR data_scelta <= ?)");
@@ -215,11 +216,11 @@ OleVariant ServerObject::carica(const QString &filter, const QString &order)
     }
     const QString limit = end.isEmpty() ? today() : end;
     if (f.flag(QStringLiteral("non_deceduti"))) {
-        where << QStringLiteral("(data_decesso = '' OR data_decesso > ?)");
+        where << QStringLiteral("(data_decesso = '' OR data_decesso >= ?)");
         binds << limit;
     }
     if (f.flag(QStringLiteral("non_revocati"))) {
-        where << QStringLiteral("(data_revoca = '' OR data_revoca > ?)");
+        where << QStringLiteral("(data_revoca = '' OR data_revoca >= ?)");
         binds << limit;
     }
     QString orderBy;

@@ -202,6 +202,7 @@ Field &ClientDataSet::addField(const QString &name, FieldType type, int size)
     const int index = fieldCount();
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, index, name, type, type == FieldType::Text ? size : 0, slot)));
     m_fieldByName.insert(name.toLower(), index);
+    m_fieldByExactName.insert(name, index);
     return *m_fields.back();
 }
 
@@ -214,6 +215,9 @@ void ClientDataSet::addIndex(const IndexDef &index)
 
 Field *ClientDataSet::findField(const QString &name) const
 {
+    const auto exact = m_fieldByExactName.constFind(name);
+    if (exact != m_fieldByExactName.cend())
+        return m_fields[size_t(*exact)].get();
     const auto it = m_fieldByName.constFind(name.toLower());
     return it == m_fieldByName.cend() ? nullptr : m_fields[size_t(*it)].get();
 }
@@ -275,7 +279,7 @@ void ClientDataSet::emptyDataSet()
 
 void ClientDataSet::clearRecords()
 {
-    for (Record *r : m_all)
+    for (Record *r : m_all.toVector())
         delete r;
     m_all.clear();
     m_filteredRecords.clear();
@@ -328,7 +332,7 @@ void ClientDataSet::setIndexName(const QString &name)
     }
     m_indexName = name;
     m_indexFieldNames.clear();
-    rebuild(true);
+    rebuild(true, true);
 }
 
 void ClientDataSet::setIndexFieldNames(const QString &fields)
@@ -336,14 +340,14 @@ void ClientDataSet::setIndexFieldNames(const QString &fields)
     m_key = resolveKey(fields);
     m_indexFieldNames = fields;
     m_indexName.clear();
-    rebuild(true);
+    rebuild(true, true);
 }
 
 void ClientDataSet::setFilterPredicate(FilterPredicate predicate)
 {
     m_predicate = std::move(predicate);
     if (m_filtered)
-        rebuild(false);
+        rebuild(false, false);
 }
 
 void ClientDataSet::setFiltered(bool on)
@@ -353,7 +357,7 @@ void ClientDataSet::setFiltered(bool on)
     if (active())
         checkBrowseMode();
     m_filtered = on;
-    rebuild(false);
+    rebuild(false, false);
 }
 
 bool ClientDataSet::accepts(Record *record)
@@ -369,21 +373,27 @@ bool ClientDataSet::accepts(Record *record)
     return m_predicate(*this);
 }
 
-// Orders the records again and re-applies the filter; the cursor stays on its record when asked
-// and possible, else it goes to the first record.
-void ClientDataSet::rebuild(bool keepCurrent)
+// Orders the records again when asked and re-applies the filter; the cursor stays on its record
+// when asked and possible, else it goes to the first record.
+void ClientDataSet::rebuild(bool resort, bool keepCurrent)
 {
     if (!active())
         return;
     checkBrowseMode();
-    const Record *current = (m_pos >= 0 && m_pos < int(view().size())) ? view()[size_t(m_pos)] : nullptr;
+    const Record *current = (m_pos >= 0 && m_pos < view().size()) ? view()[m_pos] : nullptr;
     emit aboutToReset();
-    std::sort(m_all.begin(), m_all.end(), [this](const Record *a, const Record *b) { return less(a, b); });
+    std::vector<Record *> all = m_all.toVector();
+    if (resort) {
+        std::sort(all.begin(), all.end(), [this](const Record *a, const Record *b) { return less(a, b); });
+        m_all.assign(all);
+    }
     m_filteredRecords.clear();
     if (m_filtered) {
-        for (Record *r : m_all)
+        std::vector<Record *> shown;
+        for (Record *r : all)
             if (accepts(r))
-                m_filteredRecords.push_back(r);
+                shown.push_back(r);
+        m_filteredRecords.assign(shown);
     }
     const int pos = keepCurrent && current ? positionOf(view(), current) : -1;
     if (pos >= 0) {
@@ -400,18 +410,16 @@ void ClientDataSet::rebuild(bool keepCurrent)
 
 int ClientDataSet::insertSorted(RecordList &list, Record *record)
 {
-    const auto it = std::upper_bound(list.begin(), list.end(), record,
-                                     [this](const Record *a, const Record *b) { return less(a, b); });
-    const int pos = int(it - list.begin());
-    list.insert(it, record);
+    const int pos = list.upperBound(record, [this](const Record *a, const Record *b) { return less(a, b); });
+    list.insert(pos, record);
     return pos;
 }
 
 int ClientDataSet::positionOf(const RecordList &list, const Record *record) const
 {
-    const auto it = std::lower_bound(list.begin(), list.end(), record,
-                                     [this](const Record *a, const Record *b) { return less(a, b); });
-    return (it != list.end() && *it == record) ? int(it - list.begin()) : -1;
+    Record *key = const_cast<Record *>(record);
+    const int pos = list.lowerBound(key, [this](const Record *a, const Record *b) { return less(a, b); });
+    return (pos < list.size() && list[pos] == record) ? pos : -1;
 }
 
 // ---------------------------------------------------------------- navigation
@@ -442,13 +450,13 @@ void ClientDataSet::last()
     checkBrowseMode();
     m_eof = true;
     m_bof = view().empty();
-    setCursor(int(view().size()) - 1);
+    setCursor(view().size() - 1);
 }
 
 void ClientDataSet::next()
 {
     checkBrowseMode();
-    if (m_pos + 1 >= int(view().size())) {
+    if (m_pos + 1 >= view().size()) {
         m_eof = true;
         return;
     }
@@ -479,7 +487,7 @@ bool ClientDataSet::isEmpty() const
 int ClientDataSet::recordCount() const
 {
     checkActive();
-    return int(view().size());
+    return view().size();
 }
 
 int ClientDataSet::recNo() const
@@ -494,7 +502,7 @@ void ClientDataSet::setRecNo(int recNo)
     if (view().empty())
         return;
     m_bof = m_eof = false;
-    setCursor(std::clamp(recNo, 1, int(view().size())) - 1);
+    setCursor(std::clamp(recNo, 1, view().size()) - 1);
 }
 
 // ---------------------------------------------------------------- editing
@@ -505,8 +513,8 @@ const ClientDataSet::Record *ClientDataSet::activeRecord() const
         return m_underTest;
     if (m_buffer)
         return m_buffer.get();
-    if (m_pos >= 0 && m_pos < int(view().size()))
-        return view()[size_t(m_pos)];
+    if (m_pos >= 0 && m_pos < view().size())
+        return view()[m_pos];
     return nullptr;
 }
 
@@ -535,9 +543,9 @@ void ClientDataSet::edit()
     checkActive();
     if (m_state == State::Edit || m_state == State::Insert)
         return;
-    if (m_pos < 0 || m_pos >= int(view().size()))
+    if (m_pos < 0 || m_pos >= view().size())
         raise(QStringLiteral("operazione non consentita su un dataset vuoto"));
-    m_editing = view()[size_t(m_pos)];
+    m_editing = view()[m_pos];
     m_buffer = std::make_unique<Record>(*m_editing);
     m_state = State::Edit;
 }
@@ -566,9 +574,9 @@ void ClientDataSet::post()
         record = values.release();
         record->seq = m_nextSeq++;
         if (!m_filtered) {
-            const int pos = int(std::upper_bound(m_all.begin(), m_all.end(), record, byKey) - m_all.begin());
+            const int pos = m_all.upperBound(record, byKey);
             emit rowsAboutToBeInserted(pos);
-            m_all.insert(m_all.begin() + pos, record);
+            m_all.insert(pos, record);
             emit rowsInserted();
             m_bof = m_eof = false;
             setCursor(pos);
@@ -576,10 +584,9 @@ void ClientDataSet::post()
         }
         insertSorted(m_all, record);
         if (accepts(record)) {
-            const int pos = int(std::upper_bound(m_filteredRecords.begin(), m_filteredRecords.end(), record, byKey) -
-                                m_filteredRecords.begin());
+            const int pos = m_filteredRecords.upperBound(record, byKey);
             emit rowsAboutToBeInserted(pos);
-            m_filteredRecords.insert(m_filteredRecords.begin() + pos, record);
+            m_filteredRecords.insert(pos, record);
             emit rowsInserted();
             m_bof = m_eof = false;
             setCursor(pos);
@@ -589,7 +596,7 @@ void ClientDataSet::post()
         // The new position of a record in a list that still holds it with its old values.
         values->seq = record->seq;
         const auto newPosition = [&](const RecordList &list, int oldPos) {
-            const int p = int(std::upper_bound(list.begin(), list.end(), values.get(), byKey) - list.begin());
+            const int p = list.upperBound(values.get(), byKey);
             return (oldPos >= 0 && oldPos < p) ? p - 1 : p;
         };
         const int oldAll = positionOf(m_all, record);
@@ -600,20 +607,20 @@ void ClientDataSet::post()
 
         if (oldView >= 0 && oldView != newView) {
             emit rowsAboutToBeRemoved(oldView);
-            view().erase(view().begin() + oldView);
+            view().erase(oldView);
             if (m_filtered && oldAll != newAll)
-                m_all.erase(m_all.begin() + oldAll);
+                m_all.erase(oldAll);
             emit rowsRemoved();
         } else if (m_filtered && oldAll != newAll) {
-            m_all.erase(m_all.begin() + oldAll);
+            m_all.erase(oldAll);
         }
         record->texts.swap(values->texts);
         record->numbers.swap(values->numbers);
         if (m_filtered && oldAll != newAll)
-            m_all.insert(m_all.begin() + newAll, record);
+            m_all.insert(newAll, record);
         if (newView >= 0 && oldView != newView) {
             emit rowsAboutToBeInserted(newView);
-            view().insert(view().begin() + newView, record);
+            view().insert(newView, record);
             emit rowsInserted();
         } else if (newView >= 0) {
             emit rowChanged(newView);
@@ -626,7 +633,7 @@ void ClientDataSet::post()
     }
     // The record left the filtered view: stand on the one that follows it, or on the last one.
     const auto &shownRecords = view();
-    const int follow = int(std::lower_bound(shownRecords.begin(), shownRecords.end(), record, byKey) - shownRecords.begin());
+    const int follow = shownRecords.lowerBound(record, byKey);
     m_bof = false;
     m_eof = shownRecords.empty();
     setCursor(std::min(follow, int(shownRecords.size()) - 1));
@@ -637,28 +644,28 @@ void ClientDataSet::deleteRecord()
     checkActive();
     if (m_state != State::Browse)
         cancel();
-    if (m_pos < 0 || m_pos >= int(view().size()))
+    if (m_pos < 0 || m_pos >= view().size())
         raise(QStringLiteral("operazione non consentita su un dataset vuoto"));
-    Record *record = view()[size_t(m_pos)];
+    Record *record = view()[m_pos];
     emit rowsAboutToBeRemoved(m_pos);
     if (m_filtered) {
         const int posAll = positionOf(m_all, record);
-        m_all.erase(m_all.begin() + posAll);
+        m_all.erase(posAll);
     }
-    view().erase(view().begin() + m_pos);
+    view().erase(m_pos);
     emit rowsRemoved();
     delete record;
-    const int size = int(view().size());
+    const int size = view().size();
     m_eof = m_bof = size == 0;
     setCursor(std::min(m_pos, size - 1));
 }
 
 QString ClientDataSet::displayText(int row, int fieldIndex) const
 {
-    if (!active() || row < 0 || row >= int(view().size()) || fieldIndex < 0 || fieldIndex >= fieldCount())
+    if (!active() || row < 0 || row >= view().size() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
     const Record *saved = m_underTest;
-    m_underTest = view()[size_t(row)];
+    m_underTest = view()[row];
     QString text = m_fields[size_t(fieldIndex)]->asString(); // does not raise
     m_underTest = saved;
     return text;

@@ -3,13 +3,13 @@
 // a record filter with an on/off switch, a cursor with append/edit/post/cancel/delete.
 // Text fields hold 8-bit (Windows-1252) text cut to the field's size; date fields hold automation
 // dates (days since 30 December 1899) and an empty date reads as 0.
+#include "platform/dataset/ChunkedVector.h"
 #include "platform/exception.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -149,7 +149,7 @@ private:
         bool text;
         int slot;
     };
-    using RecordList = std::deque<Record *>;
+    using RecordList = ChunkedVector<Record *>;
 
     void checkActive() const;
     void checkInactive(const char *operation) const;
@@ -168,12 +168,13 @@ private:
     const RecordList &view() const { return m_filtered ? m_filteredRecords : m_all; }
     int insertSorted(RecordList &list, Record *record);
     int positionOf(const RecordList &list, const Record *record) const;
-    void rebuild(bool keepCurrent);
+    void rebuild(bool resort, bool keepCurrent);
     void setCursor(int pos);
     void clearRecords();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName; // lower-case name -> index
+    QHash<QString, int> m_fieldByExactName; // spares the lower-casing for names spelt as defined
     int m_textSlots = 0;
     int m_numberSlots = 0;
     std::vector<IndexDef> m_indexDefs;

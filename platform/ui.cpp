@@ -1,0 +1,305 @@
+#include "platform/ui.h"
+
+#include "platform/sysenv.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace platform {
+
+QStringList qtNameFilters(const QString &windowsFilter)
+{
+    QStringList filters;
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        const QStringList items = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &item : items) {
+            const QString p = item.trimmed();
+            if (!p.isEmpty())
+                patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        }
+        if (patterns.isEmpty())
+            continue;
+        const QString description = parts.at(i).trimmed();
+        const QString list = patterns.join(QLatin1Char(' '));
+        filters << (description.isEmpty() ? list : description + QStringLiteral(" (") + list + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+QString resolveDialogFolder(const QString &initialDir)
+{
+    const QString dir = QString(initialDir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(QDir(currentDirectory()).absoluteFilePath(dir));
+}
+
+QString withDefaultExtension(const QString &fileName, const QString &defaultExt)
+{
+    QString ext = defaultExt;
+    while (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    if (ext.isEmpty() || fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName.endsWith(QLatin1Char('.')) ? fileName + ext : fileName + QLatin1Char('.') + ext;
+}
+
+namespace {
+
+UiService *g_service = nullptr;
+
+bool haveWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+
+// A message box that, like the Windows one, closes on Escape or the title-bar button only when it
+// has a Cancel button (or is a lone OK).
+class WindowsMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool cancellable = true;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && !cancellable) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!cancellable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
+struct ButtonSet {
+    QList<QMessageBox::StandardButton> buttons; // first is the default
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+};
+
+ButtonSet buttonsFor(int flags)
+{
+    using B = QMessageBox;
+    switch (flags & mb::BUTTONS_MASK) {
+    case mb::OKCANCEL: return {{B::Ok, B::Cancel}, B::Cancel};
+    case mb::ABORTRETRYIGNORE: return {{B::Abort, B::Retry, B::Ignore}, B::NoButton};
+    case mb::YESNOCANCEL: return {{B::Yes, B::No, B::Cancel}, B::Cancel};
+    case mb::YESNO: return {{B::Yes, B::No}, B::NoButton};
+    case mb::RETRYCANCEL: return {{B::Retry, B::Cancel}, B::Cancel};
+    default: return {{B::Ok}, B::Ok};
+    }
+}
+
+QMessageBox::Icon iconFor(int flags)
+{
+    switch (flags & mb::ICON_MASK) {
+    case mb::ICONERROR: return QMessageBox::Critical;
+    case mb::ICONQUESTION: return QMessageBox::Question;
+    case mb::ICONWARNING: return QMessageBox::Warning;
+    case mb::ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int buttonCode(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return 0;
+    }
+}
+
+// The first (default) button of a style, as the scripted answer when none is queued.
+int defaultCode(int flags) { return buttonCode(buttonsFor(flags).buttons.first()); }
+
+QtUi &qtUi()
+{
+    static QtUi instance;
+    return instance;
+}
+
+} // namespace
+
+UiService &ui() { return g_service ? *g_service : qtUi(); }
+
+void setUi(UiService *service) { g_service = service; }
+
+int QtUi::messageBox(const MessageBoxRequest &request)
+{
+    if (!haveWidgets())
+        return 0;
+    WindowsMessageBox box(iconFor(request.flags), request.caption, request.text, QMessageBox::NoButton,
+                          request.owner);
+    const ButtonSet set = buttonsFor(request.flags);
+    for (const auto b : set.buttons)
+        box.addButton(b);
+    box.setDefaultButton(set.buttons.first());
+    if (set.escape != QMessageBox::NoButton)
+        box.setEscapeButton(set.escape);
+    box.cancellable = set.escape != QMessageBox::NoButton;
+    if (!box.cancellable)
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (request.flags & mb::SYSTEMMODAL) {
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    box.exec();
+    return buttonCode(box.standardButton(box.clickedButton()));
+}
+
+std::optional<QString> QtUi::saveFileName(const SaveDialogRequest &request)
+{
+    if (!haveWidgets())
+        return std::nullopt;
+    QFileDialog dialog(request.owner, request.title, resolveDialogFolder(request.initialDir));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = qtNameFilters(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(request.defaultExt);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return withDefaultExtension(dialog.selectedFiles().first(), request.defaultExt);
+}
+
+void QtUi::showException(const QString &message)
+{
+    if (!haveWidgets())
+        return;
+    // The standard error box ends a sentence with a full stop.
+    QString text = message;
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void QtUi::setWaitCursor(bool on)
+{
+    // Like a screen cursor setting, not a stack: repeated calls do not nest.
+    static bool active = false;
+    if (!haveWidgets() || on == active)
+        return;
+    active = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+QWidget *QtUi::foregroundWindow() { return haveWidgets() ? QApplication::activeWindow() : nullptr; }
+
+void QtUi::setForegroundWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
+bool QtUi::openWithDefaultApplication(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+int ScriptedUi::messageBox(const MessageBoxRequest &request)
+{
+    Call call{};
+    call.kind = Call::Kind::MessageBox;
+    call.box = request;
+    calls << call;
+    return messageBoxAnswers.isEmpty() ? defaultCode(request.flags) : messageBoxAnswers.takeFirst();
+}
+
+std::optional<QString> ScriptedUi::saveFileName(const SaveDialogRequest &request)
+{
+    Call call{};
+    call.kind = Call::Kind::SaveDialog;
+    call.save = request;
+    calls << call;
+    if (saveAnswers.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> answer = saveAnswers.takeFirst();
+    if (!answer)
+        return std::nullopt;
+    return withDefaultExtension(*answer, request.defaultExt);
+}
+
+void ScriptedUi::showException(const QString &message)
+{
+    Call call{};
+    call.kind = Call::Kind::Exception;
+    call.text = message;
+    calls << call;
+}
+
+void ScriptedUi::setWaitCursor(bool on)
+{
+    Call call{};
+    call.kind = Call::Kind::WaitCursor;
+    call.on = on;
+    calls << call;
+    waitCursorOn = on;
+}
+
+QWidget *ScriptedUi::foregroundWindow() { return foreground; }
+
+void ScriptedUi::setForegroundWindow(QWidget *window)
+{
+    Call call{};
+    call.kind = Call::Kind::SetForeground;
+    call.window = window;
+    calls << call;
+    foreground = window;
+}
+
+bool ScriptedUi::openWithDefaultApplication(const QString &path)
+{
+    Call call{};
+    call.kind = Call::Kind::Open;
+    call.text = path;
+    calls << call;
+    return openResult;
+}
+
+QList<MessageBoxRequest> ScriptedUi::messageBoxes() const
+{
+    QList<MessageBoxRequest> boxes;
+    for (const Call &c : calls)
+        if (c.kind == Call::Kind::MessageBox)
+            boxes << c.box;
+    return boxes;
+}
+
+QStringList ScriptedUi::exceptions() const
+{
+    QStringList messages;
+    for (const Call &c : calls)
+        if (c.kind == Call::Kind::Exception)
+            messages << c.text;
+    return messages;
+}
+
+} // namespace platform
