@@ -104,6 +104,7 @@ struct Municipality {
     QString regione;           // code4: the health ministry's region code ("130", "090")
     QString catastale;
     QString cap;
+    int popolazione = 0;
 };
 
 class HostBuilder {
