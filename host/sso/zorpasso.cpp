@@ -1,29 +1,17 @@
 #include "host/sso/zorpasso.h"
 
+#include "host/server/hostserver.h"
 #include "platform/automation.h"
-#include "platform/registry.h"
 
 #include <QFile>
 
 namespace host {
 namespace {
 
-QString hostFolder()
-{
-    const auto path = platform::registry::readString(
-        platform::RegistryRoot::LocalMachine,
-        QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZELTRACO.EXE"), QStringLiteral("Path"));
-    QString folder = path.value_or(QString()).section(QLatin1Char(';'), 0, 0);
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
 // The reply as a Windows service gives it: lines ended by CR LF, no line end after the last line.
 QString reply()
 {
-    const QString folder = hostFolder();
+    const QString folder = hostserver::hostFolder();
     if (folder.isEmpty())
         throw platform::AutomationError(QStringLiteral("ZorpaSSO.Login: host folder not configured"));
     QFile file(folder + QStringLiteral("sso_reply.txt"));
