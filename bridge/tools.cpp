@@ -76,6 +76,9 @@ bool decodeAutomationDate(double value, QDate &date, QTime &time)
     return true;
 }
 
+// The file system API ends a name at a zero character: such a name would reach another file.
+bool isUsableName(const QString &name) { return !name.contains(QChar(u'\0')); }
+
 QString padded(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 // Number of characters equal to pattern[pos] (ignoring case) from pos on.
@@ -331,7 +334,7 @@ QString file2string(const QString &fileName)
 {
     try {
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!isUsableName(fileName) || !file.open(QIODevice::ReadOnly))
             return QString();
         QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
@@ -350,7 +353,7 @@ bool memowrit(const QString &fileName, const QString &text)
     try {
         create_dir(fileName.left(fileName.lastIndexOf(u'/') + 1));
         QFile file(fileName);
-        if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (fileName.isEmpty() || !isUsableName(fileName) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             set_last_error(QStringLiteral("tools.memowrit(): filename non corretto (") + fileName + QStringLiteral(")"));
             return false;
         }
@@ -407,7 +410,14 @@ QString create_dir(const QString &path)
     dir.replace(u'\\', u'/');
     if (!ends_with(dir, QStringLiteral("/")))
         dir += u'/';
+    const auto failed = [&dir]() {
+        set_last_error(QStringLiteral("tools.create_dir(): errore nella creazione della directory: '") + dir
+            + QStringLiteral("'"));
+        return QString();
+    };
     try {
+        if (!isUsableName(dir))
+            return failed();
         if (QFileInfo(dir).isDir())
             return dir;
         for (qsizetype end = dir.indexOf(u'/'); end >= 0; end = dir.indexOf(u'/', end + 1)) {
@@ -415,11 +425,8 @@ QString create_dir(const QString &path)
             if (QFileInfo(level).isDir())
                 continue;
             platform::sleepMs(100);
-            if (!QDir().mkdir(level)) {
-                set_last_error(QStringLiteral("tools.create_dir(): errore nella creazione della directory: '") + dir
-                    + QStringLiteral("'"));
-                return QString();
-            }
+            if (!QDir().mkdir(level))
+                return failed();
         }
         return dir;
     } catch (...) {

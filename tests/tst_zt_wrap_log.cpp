@@ -28,6 +28,12 @@ private slots:
 namespace {
 QString logFile(const LoggingTestHost &host) { return host.hostDir + QStringLiteral("Temp/Log/quenbrik.log"); }
 
+// The bridge's call log in the log folder of the current host.
+bool startCallLog(Tzt_wrap_log &log)
+{
+    return log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log"));
+}
+
 QStringList boxTexts(platform::ScriptedUi &ui)
 {
     QStringList texts;
@@ -77,7 +83,7 @@ void TstZtWrapLog::writeFollowsSwitch()
     LoggingTestHost host;
     host.set("log", value);
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
 
     for (int i = 0; i < 3; ++i)
         log.write(QStringLiteral("ole_quenbrik.get_error();"));
@@ -89,7 +95,7 @@ void TstZtWrapLog::switchFlippedWhileRunning()
 {
     LoggingTestHost host;
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
 
     log.write(QStringLiteral("1 off"));
     host.set("log", QStringLiteral("yes"));
@@ -108,7 +114,7 @@ void TstZtWrapLog::lineLayoutAndCodePage()
     LoggingTestHost host;
     host.set("log", QStringLiteral("yes"));
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
 
     log.write(QStringLiteral("ole_quenbrik.connetti(rossi, pass\u00e8) = ;"));
     log.write(QStringLiteral("\u20ac \u03a9 \u4e2d"));
@@ -162,7 +168,7 @@ void TstZtWrapLog::stopClosesTheLog()
     LoggingTestHost host;
     host.set("log", QStringLiteral("yes"));
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
     log.write(QStringLiteral("prima"));
     log.stop();
     log.write(QStringLiteral("dopo"));
@@ -170,7 +176,7 @@ void TstZtWrapLog::stopClosesTheLog()
     QCOMPARE(texts(logFile(host)), QStringList{"prima"});
 
     // A new start appends to the same file.
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
     log.write(QStringLiteral("di nuovo"));
     log.stop();
     QCOMPARE(texts(logFile(host)), (QStringList{"prima", "di nuovo"}));
@@ -181,7 +187,7 @@ void TstZtWrapLog::logTime()
     LoggingTestHost host;
     host.set("log", QStringLiteral("yes"));
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
 
     g_ticks = 5000;
     log.log_time(QStringLiteral("inizio"));
@@ -202,7 +208,7 @@ void TstZtWrapLog::logTimeAcrossTickWrap()
     LoggingTestHost host;
     host.set("log", QStringLiteral("yes"));
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
 
     g_ticks = 0xFFFFFF00u;
     log.log_time(QStringLiteral("a"));
@@ -216,7 +222,7 @@ void TstZtWrapLog::logTimeWithLogOff()
 {
     LoggingTestHost host;
     Tzt_wrap_log log;
-    QVERIFY(log.start(QStringLiteral("QUENBRIK_"), zt_tools::log_directory() + QStringLiteral("quenbrik.log")));
+    QVERIFY(startCallLog(log));
 
     // Calls while "log" is off do not count: the first line after switching on is the START line.
     g_ticks = 1000;
