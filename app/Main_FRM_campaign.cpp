@@ -28,50 +28,32 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     const bool changed = value != FTipo;
     FTipo = value;
     Ui::frmMain &f = *m_ui;
-    for (QWidget *w : {static_cast<QWidget *>(f.gb_coorti), static_cast<QWidget *>(f.lb_coorti),
-                       static_cast<QWidget *>(f.edt_coorte1), static_cast<QWidget *>(f.edt_coorte2)})
+    const QList<QWidget *> cohort{f.gb_coorti, f.lb_coorti, f.edt_coorte1, f.edt_coorte2};
+    for (QWidget *w : cohort)
         w->setVisible(false);
     f.edt_coorte1->setEnabled(false);
     f.edt_coorte2->setEnabled(false);
     f.btn_save_csv->setVisible(false);
     f.btn_save_csv->setEnabled(false);
-    switch (value) {
-    case VAC_INFLUENZA:
-        f.btn_vaccinabili->setVisible(true);
-        f.btn_vaccinabili->setEnabled(true);
-        f.btn_StampaVaccinabili->setVisible(true);
-        f.btn_Salva_Vaccinabili->setVisible(true);
-        f.btn_Salva->setVisible(true);
-        f.btn_Salva->setEnabled(false);
+    // Eligible patients are searched for the influenza and pneumococcal campaigns only.
+    const bool eligible = value == VAC_INFLUENZA || value == VAC_PNEUMOCOCCO;
+    f.btn_vaccinabili->setVisible(eligible);
+    f.btn_vaccinabili->setEnabled(eligible);
+    f.btn_StampaVaccinabili->setVisible(eligible);
+    f.btn_Salva_Vaccinabili->setVisible(eligible);
+    f.btn_Salva->setVisible(true);
+    f.btn_Salva->setEnabled(false);
+    if (value != VAC_INFLUENZA)
+        f.btn_save->setEnabled(false);
+    if (value == VAC_INFLUENZA) {
         f.btn_save_csv->setVisible(true);
         f.btn_save_csv->setEnabled(false);
-        break;
-    case VAC_PNEUMOCOCCO:
-        f.btn_vaccinabili->setVisible(true);
-        f.btn_vaccinabili->setEnabled(true);
-        f.btn_StampaVaccinabili->setVisible(true);
-        f.btn_Salva_Vaccinabili->setVisible(true);
-        f.btn_Salva->setVisible(true);
-        f.btn_Salva->setEnabled(false);
-        f.btn_save->setEnabled(false);
-        for (QWidget *w : {static_cast<QWidget *>(f.gb_coorti), static_cast<QWidget *>(f.lb_coorti),
-                           static_cast<QWidget *>(f.edt_coorte1), static_cast<QWidget *>(f.edt_coorte2)})
+    }
+    if (value == VAC_PNEUMOCOCCO) {
+        for (QWidget *w : cohort)
             w->setVisible(true);
         f.edt_coorte1->setEnabled(true);
         f.edt_coorte2->setEnabled(true);
-        break;
-    case VAC_MENINGOCOCCO:
-    case VAC_ANTITETANICA:
-    case VAC_COVID:
-    case VAC_ZOSTER:
-        f.btn_vaccinabili->setVisible(false);
-        f.btn_vaccinabili->setEnabled(false);
-        f.btn_StampaVaccinabili->setVisible(false);
-        f.btn_Salva_Vaccinabili->setVisible(false);
-        f.btn_Salva->setVisible(true);
-        f.btn_Salva->setEnabled(false);
-        f.btn_save->setEnabled(false);
-        break;
     }
     if (changed) {
         emptyDataSet(ClientDSQuorvel);

@@ -15,6 +15,16 @@
 
 namespace apptest {
 
+// A component of a form by its name.
+template <typename T>
+T *child(const QObject *form, const char *name)
+{
+    T *c = form->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("component %s missing", name);
+    return c;
+}
+
 inline hostdemo::User doctor()
 {
     hostdemo::User u;

@@ -19,16 +19,6 @@ using namespace platform;
 
 namespace {
 
-// A component of a form by its name.
-template <typename T>
-T *child(const QObject *form, const char *name)
-{
-    T *c = form->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("component %s missing", name);
-    return c;
-}
-
 const QString kRefused = QStringLiteral("ERRORE: Dati Utente o Password non riconosciuti.");
 const QString kNotTitolare = QStringLiteral("ERRORE: Procedura riservata ai soli medici titolari.");
 
@@ -117,28 +107,28 @@ void TstLogin::dialogLayout()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Quorvel"));
     QCOMPARE(dialog.size(), QSize(301, 159));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QCOMPARE(child<QLabel>(&dialog, "labelUtente")->text(), QStringLiteral("Utente"));
-    QVERIFY(child<QLabel>(&dialog, "labelUtente")->font().bold());
-    QCOMPARE(child<QLabel>(&dialog, "labelPassword")->text(), QStringLiteral("Password"));
-    QCOMPARE(child<QPushButton>(&dialog, "ButtonOk")->text(), QStringLiteral("&OK"));
-    QVERIFY(child<QPushButton>(&dialog, "ButtonOk")->isDefault());
-    QVERIFY(child<QPushButton>(&dialog, "ButtonOk")->font().bold());
-    QCOMPARE(child<QPushButton>(&dialog, "ButtonAnnulla")->text(), QStringLiteral("&Annulla"));
-    QCOMPARE(child<QLineEdit>(&dialog, "editPassword")->echoMode(), QLineEdit::Password);
-    QVERIFY(!child<QLabel>(&dialog, "ZorpaLogo")->pixmap().isNull());
-    QLabel *panel = child<QStatusBar>(&dialog, "StatusBar1")->findChild<QLabel *>();
+    QCOMPARE(apptest::child<QLabel>(&dialog, "labelUtente")->text(), QStringLiteral("Utente"));
+    QVERIFY(apptest::child<QLabel>(&dialog, "labelUtente")->font().bold());
+    QCOMPARE(apptest::child<QLabel>(&dialog, "labelPassword")->text(), QStringLiteral("Password"));
+    QCOMPARE(apptest::child<QPushButton>(&dialog, "ButtonOk")->text(), QStringLiteral("&OK"));
+    QVERIFY(apptest::child<QPushButton>(&dialog, "ButtonOk")->isDefault());
+    QVERIFY(apptest::child<QPushButton>(&dialog, "ButtonOk")->font().bold());
+    QCOMPARE(apptest::child<QPushButton>(&dialog, "ButtonAnnulla")->text(), QStringLiteral("&Annulla"));
+    QCOMPARE(apptest::child<QLineEdit>(&dialog, "editPassword")->echoMode(), QLineEdit::Password);
+    QVERIFY(!apptest::child<QLabel>(&dialog, "ZorpaLogo")->pixmap().isNull());
+    QLabel *panel = apptest::child<QStatusBar>(&dialog, "StatusBar1")->findChild<QLabel *>();
     QVERIFY(panel);
     QCOMPARE(panel->text(), QStringLiteral(" Inserire Nome Utente e Password di Zeltraco"));
     // The last user name is proposed; the password field has the focus.
-    QCOMPARE(child<QLineEdit>(&dialog, "editUtente")->text(), QStringLiteral("rossi"));
+    QCOMPARE(apptest::child<QLineEdit>(&dialog, "editUtente")->text(), QStringLiteral("rossi"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(child<QLineEdit>(&dialog, "editPassword")));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(apptest::child<QLineEdit>(&dialog, "editPassword")));
     // Tab order: password, OK, Annulla, user.
-    QCOMPARE(nextTabStop(child<QLineEdit>(&dialog, "editPassword")), static_cast<QWidget *>(child<QPushButton>(&dialog, "ButtonOk")));
-    QCOMPARE(nextTabStop(child<QPushButton>(&dialog, "ButtonOk")), static_cast<QWidget *>(child<QPushButton>(&dialog, "ButtonAnnulla")));
-    QCOMPARE(nextTabStop(child<QPushButton>(&dialog, "ButtonAnnulla")), static_cast<QWidget *>(child<QLineEdit>(&dialog, "editUtente")));
+    QCOMPARE(nextTabStop(apptest::child<QLineEdit>(&dialog, "editPassword")), static_cast<QWidget *>(apptest::child<QPushButton>(&dialog, "ButtonOk")));
+    QCOMPARE(nextTabStop(apptest::child<QPushButton>(&dialog, "ButtonOk")), static_cast<QWidget *>(apptest::child<QPushButton>(&dialog, "ButtonAnnulla")));
+    QCOMPARE(nextTabStop(apptest::child<QPushButton>(&dialog, "ButtonAnnulla")), static_cast<QWidget *>(apptest::child<QLineEdit>(&dialog, "editUtente")));
 }
 
 void TstLogin::dialogAccepts()
@@ -147,8 +137,8 @@ void TstLogin::dialogAccepts()
     TfrmLogin dialog;
     dialog.SetQuenbrik(&bridge);
     dialog.show();
-    child<QLineEdit>(&dialog, "editPassword")->setText(QStringLiteral("segreta"));
-    child<QPushButton>(&dialog, "ButtonOk")->click();
+    apptest::child<QLineEdit>(&dialog, "editPassword")->setText(QStringLiteral("segreta"));
+    apptest::child<QPushButton>(&dialog, "ButtonOk")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
     QVERIFY((*m_ui)->messageBoxes().isEmpty());
@@ -185,20 +175,20 @@ void TstLogin::dialogRefuses()
     TfrmLogin dialog;
     dialog.SetQuenbrik(&bridge);
     dialog.show();
-    child<QLineEdit>(&dialog, "editUtente")->setText(username);
-    child<QLineEdit>(&dialog, "editPassword")->setText(password);
-    child<QPushButton>(&dialog, "ButtonOk")->click();
+    apptest::child<QLineEdit>(&dialog, "editUtente")->setText(username);
+    apptest::child<QLineEdit>(&dialog, "editPassword")->setText(password);
+    apptest::child<QPushButton>(&dialog, "ButtonOk")->click();
     QCOMPARE(boxTexts(**m_ui), QStringList{message});
     QCOMPARE((*m_ui)->messageBoxes().first().caption, QStringLiteral("Quorvel"));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(child<QLineEdit>(&dialog, "editUtente")->text(), username);
-    QCOMPARE(child<QLineEdit>(&dialog, "editPassword")->text(), password);
+    QCOMPARE(apptest::child<QLineEdit>(&dialog, "editUtente")->text(), username);
+    QCOMPARE(apptest::child<QLineEdit>(&dialog, "editPassword")->text(), password);
     QVERIFY(!(*m_ui)->waitCursorOn);
     // A second attempt with good credentials goes through.
     (*m_ui)->clear();
-    child<QLineEdit>(&dialog, "editUtente")->setText(QStringLiteral("rossi"));
-    child<QLineEdit>(&dialog, "editPassword")->setText(QStringLiteral("segreta"));
-    child<QPushButton>(&dialog, "ButtonOk")->click();
+    apptest::child<QLineEdit>(&dialog, "editUtente")->setText(QStringLiteral("rossi"));
+    apptest::child<QLineEdit>(&dialog, "editPassword")->setText(QStringLiteral("segreta"));
+    apptest::child<QPushButton>(&dialog, "ButtonOk")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.User()->CodiceMedico(), QStringLiteral("MRSSGPP"));
 }
@@ -210,10 +200,10 @@ void TstLogin::dialogCancelAndEscape()
     dialog.SetQuenbrik(&bridge);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClick(child<QLineEdit>(&dialog, "editPassword"), Qt::Key_Escape);
+    QTest::keyClick(apptest::child<QLineEdit>(&dialog, "editPassword"), Qt::Key_Escape);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
-    child<QPushButton>(&dialog, "ButtonAnnulla")->click();
+    apptest::child<QPushButton>(&dialog, "ButtonAnnulla")->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.User());
@@ -227,8 +217,8 @@ void TstLogin::enterConfirms()
     dialog.SetQuenbrik(&bridge);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClicks(child<QLineEdit>(&dialog, "editPassword"), QStringLiteral("segreta"));
-    QTest::keyClick(child<QLineEdit>(&dialog, "editPassword"), Qt::Key_Return);
+    QTest::keyClicks(apptest::child<QLineEdit>(&dialog, "editPassword"), QStringLiteral("segreta"));
+    QTest::keyClick(apptest::child<QLineEdit>(&dialog, "editPassword"), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(dialog.User());
 }

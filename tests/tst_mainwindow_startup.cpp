@@ -28,16 +28,6 @@ using namespace platform;
 
 namespace {
 
-// A component of a form by its name.
-template <typename T>
-T *child(const QObject *form, const char *name)
-{
-    T *c = form->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("component %s missing", name);
-    return c;
-}
-
 const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 15));
 
 // Options of a start-up by single sign-on of the test doctor.
@@ -90,6 +80,8 @@ private slots:
     void signInByDialog();
     void cancelledDialogTerminates();
     void exitClosesTheWindow();
+    void campaignType_data();
+    void campaignType();
 
 private:
     std::unique_ptr<TfrmMain> start(const apptest::HostOptions &options);
@@ -137,10 +129,10 @@ void TstMainWindowStartup::periodStart()
     application::SetNowSource([now] { return now; });
     auto w = start(ssoHost());
     QVERIFY(!application::Terminated());
-    QCOMPARE(child<QDateTimeEdit>(w.get(), "edt_Dal")->dateTime(), QDateTime(startDate, QTime(0, 0)));
-    QCOMPARE(child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), now);
+    QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Dal")->dateTime(), QDateTime(startDate, QTime(0, 0)));
+    QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), now);
     QCOMPARE(w->Campagna(), QString::number(startDate.year()));
-    QCOMPARE(child<QLabel>(w.get(), "lbl_campagna")->text(), QStringLiteral("Campagna vaccinale ") + QString::number(startDate.year()));
+    QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_campagna")->text(), QStringLiteral("Campagna vaccinale ") + QString::number(startDate.year()));
     QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
@@ -162,10 +154,10 @@ void TstMainWindowStartup::region()
     o.users.first().codiceRegione = region;
     auto w = start(o);
     QCOMPARE(w->Regione(), region);
-    QCOMPARE(child<QPushButton>(w.get(), "btn_save_csv")->text(), caption);
+    QCOMPARE(apptest::child<QPushButton>(w.get(), "btn_save_csv")->text(), caption);
     // The registry button stays hidden and disabled until an extraction.
-    QVERIFY(!child<QPushButton>(w.get(), "btn_save_csv")->isVisibleTo(w.get()));
-    QVERIFY(!child<QPushButton>(w.get(), "btn_save_csv")->isEnabled());
+    QVERIFY(!apptest::child<QPushButton>(w.get(), "btn_save_csv")->isVisibleTo(w.get()));
+    QVERIFY(!apptest::child<QPushButton>(w.get(), "btn_save_csv")->isEnabled());
 }
 
 void TstMainWindowStartup::serverVersion_data()
@@ -188,14 +180,14 @@ void TstMainWindowStartup::serverVersion()
     auto w = start(o);
     QCOMPARE(w->ZTExeNew(), newer);
     QCOMPARE(w->VersioneZTExe(), TfrmMain::PackVersione(version));
-    QCOMPARE(child<QFrame>(w.get(), "panelvaccinatore")->isVisibleTo(w.get()), newer);
-    QCOMPARE(child<QRadioButton>(w.get(), "rbEsecutore")->isVisibleTo(w.get()), newer);
-    QCOMPARE(child<QRadioButton>(w.get(), "rbTitolare")->isVisibleTo(w.get()), newer);
-    QCOMPARE(child<QRadioButton>(w.get(), "rbEsecutore")->isEnabled(), newer);
-    QCOMPARE(child<QRadioButton>(w.get(), "rbTitolare")->isEnabled(), newer);
-    QCOMPARE(child<QRadioButton>(w.get(), "rbEsecutore")->isChecked(), newer);
-    QCOMPARE(child<QRadioButton>(w.get(), "rbTitolare")->isChecked(), !newer);
-    QCOMPARE(child<QLabel>(w.get(), "lbl_dottore")->text(), QString((newer ? "Vaccinazioni eseguite da " : "Vaccinazioni dei pazienti di ")
+    QCOMPARE(apptest::child<QFrame>(w.get(), "panelvaccinatore")->isVisibleTo(w.get()), newer);
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbEsecutore")->isVisibleTo(w.get()), newer);
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbTitolare")->isVisibleTo(w.get()), newer);
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbEsecutore")->isEnabled(), newer);
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbTitolare")->isEnabled(), newer);
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbEsecutore")->isChecked(), newer);
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbTitolare")->isChecked(), !newer);
+    QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_dottore")->text(), QString((newer ? "Vaccinazioni eseguite da " : "Vaccinazioni dei pazienti di ")
                                             + QStringLiteral("Rossi Giuseppe cf: RSSGPP60A01H501X")));
     QVERIFY((*m_ui)->exceptions().isEmpty());
 }
@@ -262,8 +254,8 @@ void TstMainWindowStartup::datasetsOpen()
     QCOMPARE(patients->indexName(), QStringLiteral("PazientiDSIndex1"));
     QVERIFY(!vaccinations->filtered());
     // The grids show them, one column per visible field.
-    QCOMPARE(child<QTableView>(w.get(), "GridQuorvel")->model(), static_cast<QAbstractItemModel *>(w->DSQuorvel));
-    QCOMPARE(child<QTableView>(w.get(), "GridPazienti")->model(), static_cast<QAbstractItemModel *>(w->DSPazienti));
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridQuorvel")->model(), static_cast<QAbstractItemModel *>(w->DSQuorvel));
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->model(), static_cast<QAbstractItemModel *>(w->DSPazienti));
     QVERIFY(w->DSQuorvel->columnCount() > 0);
     QVERIFY(w->DSPazienti->columnCount() > 0);
     QCOMPARE(w->PreviousColumnIndex, -1);
@@ -275,7 +267,7 @@ void TstMainWindowStartup::datasetsOpen()
     QVERIFY(w->Fascia());
     QVERIFY(w->Fascia()->FaFasceCod.isEmpty());
     QCOMPARE(w->FOEngine.type(), OleVariant::Type::Dispatch);
-    QCOMPARE(child<QLabel>(w.get(), "Label3")->text(), QString());
+    QCOMPARE(apptest::child<QLabel>(w.get(), "Label3")->text(), QString());
 }
 
 void TstMainWindowStartup::components_data()
@@ -352,42 +344,42 @@ void TstMainWindowStartup::formGeometryAndDefaults()
     QCOMPARE(w->windowTitle(), QStringLiteral("Vaccinazioni"));
     QCOMPARE(w->size(), QSize(920, 534));
     QCOMPARE(w->minimumSize(), QSize(850, 350));
-    QVERIFY(!child<QLabel>(w.get(), "ZorpaLogo")->pixmap().isNull());
+    QVERIFY(!apptest::child<QLabel>(w.get(), "ZorpaLogo")->pixmap().isNull());
     // The seven campaign buttons: one exclusive group inside the "Tipo" frame, influenza selected.
-    const QList<QRadioButton *> campaigns{child<QRadioButton>(w.get(), "chk_influenza"), child<QRadioButton>(w.get(), "chk_influenza_vit_D"), child<QRadioButton>(w.get(), "chk_pneumococco"), child<QRadioButton>(w.get(), "chk_meningococco"),
-                                          child<QRadioButton>(w.get(), "chk_tetano"),    child<QRadioButton>(w.get(), "chk_covid"),           child<QRadioButton>(w.get(), "chk_zoster")};
+    const QList<QRadioButton *> campaigns{apptest::child<QRadioButton>(w.get(), "chk_influenza"), apptest::child<QRadioButton>(w.get(), "chk_influenza_vit_D"), apptest::child<QRadioButton>(w.get(), "chk_pneumococco"), apptest::child<QRadioButton>(w.get(), "chk_meningococco"),
+                                          apptest::child<QRadioButton>(w.get(), "chk_tetano"),    apptest::child<QRadioButton>(w.get(), "chk_covid"),           apptest::child<QRadioButton>(w.get(), "chk_zoster")};
     for (QRadioButton *b : campaigns) {
-        QVERIFY(child<QGroupBox>(w.get(), "RadioGroupTipo")->isAncestorOf(b));
+        QVERIFY(apptest::child<QGroupBox>(w.get(), "RadioGroupTipo")->isAncestorOf(b));
         QVERIFY(b->group() && b->group()->exclusive());
-        QCOMPARE(b->group(), child<QRadioButton>(w.get(), "chk_influenza")->group());
-        QCOMPARE(b->isChecked(), b == child<QRadioButton>(w.get(), "chk_influenza"));
+        QCOMPARE(b->group(), apptest::child<QRadioButton>(w.get(), "chk_influenza")->group());
+        QCOMPARE(b->isChecked(), b == apptest::child<QRadioButton>(w.get(), "chk_influenza"));
     }
-    QCOMPARE(child<QRadioButton>(w.get(), "chk_influenza")->group()->buttons().size(), 7);
-    QVERIFY(child<QFrame>(w.get(), "panelvaccinatore")->isAncestorOf(child<QRadioButton>(w.get(), "rbEsecutore")));
-    QVERIFY(child<QFrame>(w.get(), "panelvaccinatore")->isAncestorOf(child<QRadioButton>(w.get(), "rbTitolare")));
-    QVERIFY(!child<QRadioButton>(w.get(), "rbEsecutore")->group());
-    QVERIFY(child<QGroupBox>(w.get(), "gb_coorti")->isAncestorOf(child<QLineEdit>(w.get(), "edt_coorte1")) && child<QGroupBox>(w.get(), "gb_coorti")->isAncestorOf(child<QLabel>(w.get(), "lb_coorti")));
-    QVERIFY(!child<QCheckBox>(w.get(), "chk_solo_asl")->isChecked());
-    QVERIFY(!child<QCheckBox>(w.get(), "cbx_anche_non_in_carico")->isChecked());
-    QVERIFY(child<QCheckBox>(w.get(), "cbx_newmode")->isChecked());
+    QCOMPARE(apptest::child<QRadioButton>(w.get(), "chk_influenza")->group()->buttons().size(), 7);
+    QVERIFY(apptest::child<QFrame>(w.get(), "panelvaccinatore")->isAncestorOf(apptest::child<QRadioButton>(w.get(), "rbEsecutore")));
+    QVERIFY(apptest::child<QFrame>(w.get(), "panelvaccinatore")->isAncestorOf(apptest::child<QRadioButton>(w.get(), "rbTitolare")));
+    QVERIFY(!apptest::child<QRadioButton>(w.get(), "rbEsecutore")->group());
+    QVERIFY(apptest::child<QGroupBox>(w.get(), "gb_coorti")->isAncestorOf(apptest::child<QLineEdit>(w.get(), "edt_coorte1")) && apptest::child<QGroupBox>(w.get(), "gb_coorti")->isAncestorOf(apptest::child<QLabel>(w.get(), "lb_coorti")));
+    QVERIFY(!apptest::child<QCheckBox>(w.get(), "chk_solo_asl")->isChecked());
+    QVERIFY(!apptest::child<QCheckBox>(w.get(), "cbx_anche_non_in_carico")->isChecked());
+    QVERIFY(apptest::child<QCheckBox>(w.get(), "cbx_newmode")->isChecked());
     QCOMPARE(w->SaveDialog.defaultExt, QStringLiteral("pdf"));
     QCOMPARE(w->SaveDialog.filter, QStringLiteral("PDF file|*.pdf"));
     QVERIFY(w->SaveDialog.overwritePrompt);
     // Both grids lie in the same place; the eligible patients' grid is in front.
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(child<QTableView>(w.get(), "GridQuorvel")->geometry(), child<QTableView>(w.get(), "GridPazienti")->geometry());
-    QVERIFY(child<QTableView>(w.get(), "GridQuorvel")->isVisible() && child<QTableView>(w.get(), "GridPazienti")->isVisible());
-    const QPoint centre = child<QTableView>(w.get(), "GridPazienti")->geometry().center();
-    QWidget *top = child<QWidget>(w.get(), "centralwidget")->childAt(centre);
-    QVERIFY(top && (top == child<QTableView>(w.get(), "GridPazienti") || child<QTableView>(w.get(), "GridPazienti")->isAncestorOf(top)));
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridQuorvel")->geometry(), apptest::child<QTableView>(w.get(), "GridPazienti")->geometry());
+    QVERIFY(apptest::child<QTableView>(w.get(), "GridQuorvel")->isVisible() && apptest::child<QTableView>(w.get(), "GridPazienti")->isVisible());
+    const QPoint centre = apptest::child<QTableView>(w.get(), "GridPazienti")->geometry().center();
+    QWidget *top = apptest::child<QWidget>(w.get(), "centralwidget")->childAt(centre);
+    QVERIFY(top && (top == apptest::child<QTableView>(w.get(), "GridPazienti") || apptest::child<QTableView>(w.get(), "GridPazienti")->isAncestorOf(top)));
     // The grids grow with the window; the buttons stay at the top right.
-    const QRect gridBefore = child<QTableView>(w.get(), "GridPazienti")->geometry();
-    const int exitRightBefore = w->width() - child<QPushButton>(w.get(), "btn_Esci")->geometry().right();
+    const QRect gridBefore = apptest::child<QTableView>(w.get(), "GridPazienti")->geometry();
+    const int exitRightBefore = w->width() - apptest::child<QPushButton>(w.get(), "btn_Esci")->geometry().right();
     w->resize(1200, 800);
-    QTRY_COMPARE(child<QTableView>(w.get(), "GridPazienti")->width(), gridBefore.width() + 280);
-    QCOMPARE(child<QTableView>(w.get(), "GridPazienti")->height(), gridBefore.height() + 266);
-    QCOMPARE(w->width() - child<QPushButton>(w.get(), "btn_Esci")->geometry().right(), exitRightBefore);
+    QTRY_COMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->width(), gridBefore.width() + 280);
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->height(), gridBefore.height() + 266);
+    QCOMPARE(w->width() - apptest::child<QPushButton>(w.get(), "btn_Esci")->geometry().right(), exitRightBefore);
 }
 
 void TstMainWindowStartup::missingObjectsAreShownAndSetUpGoesOn()
@@ -405,16 +397,16 @@ void TstMainWindowStartup::missingObjectsAreShownAndSetUpGoesOn()
         QVERIFY(!error.isEmpty());
     // The rest of the set-up was done.
     QCOMPARE(w->FOEngine.type(), OleVariant::Type::Empty);
-    QCOMPARE(child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), kNow);
+    QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), kNow);
     QCOMPARE(w->Regione(), QStringLiteral("130"));
-    QCOMPARE(child<QPushButton>(w.get(), "btn_save_csv")->text(), QStringLiteral("Salva [CSV]..."));
+    QCOMPARE(apptest::child<QPushButton>(w.get(), "btn_save_csv")->text(), QStringLiteral("Salva [CSV]..."));
     QVERIFY(w->HaTabellaAttributi());
     QVERIFY(w->ClientDSQuorvel->active());
     QVERIFY(w->PazientiDS->active());
     // A server version that could not be read counts as an older server.
     QVERIFY(!w->ZTExeNew());
-    QVERIFY(!child<QFrame>(w.get(), "panelvaccinatore")->isVisibleTo(w.get()));
-    QVERIFY(child<QRadioButton>(w.get(), "rbTitolare")->isChecked());
+    QVERIFY(!apptest::child<QFrame>(w.get(), "panelvaccinatore")->isVisibleTo(w.get()));
+    QVERIFY(apptest::child<QRadioButton>(w.get(), "rbTitolare")->isChecked());
 }
 
 void TstMainWindowStartup::signInByDialog()
@@ -426,10 +418,10 @@ void TstMainWindowStartup::signInByDialog()
         if (!dialog)
             return;
         seen = true;
-        proposed = child<QLineEdit>(dialog, "editUtente")->text();
-        child<QLineEdit>(dialog, "editUtente")->setText(QStringLiteral("rossi"));
-        child<QLineEdit>(dialog, "editPassword")->setText(QStringLiteral("segreta"));
-        child<QPushButton>(dialog, "ButtonOk")->click();
+        proposed = apptest::child<QLineEdit>(dialog, "editUtente")->text();
+        apptest::child<QLineEdit>(dialog, "editUtente")->setText(QStringLiteral("rossi"));
+        apptest::child<QLineEdit>(dialog, "editPassword")->setText(QStringLiteral("segreta"));
+        apptest::child<QPushButton>(dialog, "ButtonOk")->click();
     });
     auto w = start(apptest::HostOptions());
     QVERIFY(seen);
@@ -445,14 +437,14 @@ void TstMainWindowStartup::cancelledDialogTerminates()
 {
     QTimer::singleShot(0, this, [] {
         if (auto *dialog = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget()))
-            child<QPushButton>(dialog, "ButtonAnnulla")->click();
+            apptest::child<QPushButton>(dialog, "ButtonAnnulla")->click();
     });
     auto w = start(apptest::HostOptions());
     QVERIFY(application::Terminated());
     // Nothing after the sign-in was done.
     QVERIFY(!w->ClientDSQuorvel->active());
     QVERIFY(!w->PazientiDS->active());
-    QCOMPARE(child<QLabel>(w.get(), "Label3")->text(), QStringLiteral("Label3"));
+    QCOMPARE(apptest::child<QLabel>(w.get(), "Label3")->text(), QStringLiteral("Label3"));
     QCOMPARE(w->FOEngine.type(), OleVariant::Type::Empty);
     QVERIFY(w->User()->CodiceMedico().isEmpty());
     QVERIFY(!w->isVisible());
@@ -464,8 +456,57 @@ void TstMainWindowStartup::exitClosesTheWindow()
     auto w = start(ssoHost());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    child<QPushButton>(w.get(), "btn_Esci")->click();
+    apptest::child<QPushButton>(w.get(), "btn_Esci")->click();
     QVERIFY(!w->isVisible());
+}
+
+void TstMainWindowStartup::campaignType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("eligible");   // "Vaccinabili", "Stampa...", "Salva Excel..." shown
+    QTest::addColumn<bool>("cohorts");    // cohort group shown, edits enabled
+    QTest::addColumn<bool>("registry");   // registry button shown (disabled)
+    QTest::newRow("influenza") << int(VAC_INFLUENZA) << true << false << true;
+    QTest::newRow("pneumococcal") << int(VAC_PNEUMOCOCCO) << true << true << false;
+    QTest::newRow("meningococcal") << int(VAC_MENINGOCOCCO) << false << false << false;
+    QTest::newRow("tetanus") << int(VAC_ANTITETANICA) << false << false << false;
+    QTest::newRow("Covid") << int(VAC_COVID) << false << false << false;
+    QTest::newRow("zoster") << int(VAC_ZOSTER) << false << false << false;
+}
+
+void TstMainWindowStartup::campaignType()
+{
+    QFETCH(int, type);
+    QFETCH(bool, eligible);
+    QFETCH(bool, cohorts);
+    QFETCH(bool, registry);
+    auto w = start(ssoHost());
+    QWidget *form = w.get();
+    // A row in each dataset, hidden by no filter.
+    for (ClientDataSet *d : {w->ClientDSQuorvel, w->PazientiDS}) {
+        d->append();
+        d->field(0).setAsString(QStringLiteral("x"));
+        d->post();
+    }
+    w->nVac = 1;
+    w->SetTipoVaccino(typeVaccino(type));
+    QCOMPARE(w->TipoVaccino(), typeVaccino(type));
+    QCOMPARE(apptest::child<QPushButton>(form, "btn_vaccinabili")->isVisibleTo(form), eligible);
+    QCOMPARE(apptest::child<QPushButton>(form, "btn_vaccinabili")->isEnabled(), eligible);
+    QCOMPARE(apptest::child<QPushButton>(form, "btn_StampaVaccinabili")->isVisibleTo(form), eligible);
+    QCOMPARE(apptest::child<QPushButton>(form, "btn_Salva_Vaccinabili")->isVisibleTo(form), eligible);
+    QCOMPARE(apptest::child<QGroupBox>(form, "gb_coorti")->isVisibleTo(form), cohorts);
+    QCOMPARE(apptest::child<QLineEdit>(form, "edt_coorte1")->isEnabled(), cohorts);
+    QCOMPARE(apptest::child<QLineEdit>(form, "edt_coorte2")->isEnabled(), cohorts);
+    QCOMPARE(apptest::child<QPushButton>(form, "btn_save_csv")->isVisibleTo(form), registry);
+    QVERIFY(!apptest::child<QPushButton>(form, "btn_save_csv")->isEnabled());
+    QVERIFY(apptest::child<QPushButton>(form, "btn_Salva")->isVisibleTo(form));
+    QVERIFY(!apptest::child<QPushButton>(form, "btn_Salva")->isEnabled());
+    // Another campaign empties both datasets; the same one keeps them.
+    const bool changed = type != VAC_INFLUENZA;
+    QCOMPARE(w->ClientDSQuorvel->recordCount(), changed ? 0 : 1);
+    QCOMPARE(w->PazientiDS->recordCount(), changed ? 0 : 1);
+    QCOMPARE(w->nVac, changed ? 0 : 1);
 }
 
 QTEST_MAIN(TstMainWindowStartup)
