@@ -1,6 +1,7 @@
 #include "app/Main_FRM.h"
 #include "app/application.h"
 #include "app/formLogin.h"
+#include "app/frmAmbulatorio.h"
 #include "app/user.h"
 #include "app_test_host.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -80,6 +81,8 @@ private slots:
     void signInByDialog();
     void cancelledDialogTerminates();
     void exitClosesTheWindow();
+    void clinicDialogForm_data();
+    void clinicDialogForm();
     void campaignType_data();
     void campaignType();
 
@@ -458,6 +461,43 @@ void TstMainWindowStartup::exitClosesTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     apptest::child<QPushButton>(w.get(), "btn_Esci")->click();
     QVERIFY(!w->isVisible());
+}
+
+void TstMainWindowStartup::clinicDialogForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("Label3") << "Label3" << "Cerca:" << QPoint(24, 24) << true << false;
+    QTest::newRow("edt_rampa") << "edt_rampa" << "" << QPoint(128, 24) << true << false;
+    QTest::newRow("lbl_comune") << "lbl_comune" << "Comune:" << QPoint(24, 56) << true << false;
+    QTest::newRow("edt_Comune") << "edt_Comune" << "" << QPoint(128, 56) << true << true;
+    QTest::newRow("Label1") << "Label1" << "Codice ISTAT:" << QPoint(24, 88) << true << false;
+    QTest::newRow("edt_comune_istat") << "edt_comune_istat" << "" << QPoint(128, 88) << false << false;
+    QTest::newRow("Button1") << "Button1" << "OK" << QPoint(400, 8) << true << false;
+    QTest::newRow("Button2") << "Button2" << "Annulla" << QPoint(400, 48) << true << false;
+    QTest::newRow("edt_eco") << "edt_eco" << "edt_eco" << QPoint(24, 120) << false << false;
+}
+
+void TstMainWindowStartup::clinicDialogForm()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QPoint, position);
+    QFETCH(bool, enabled);
+    QFETCH(bool, readOnly);
+    TfrmDatiAmbulatorio dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dati Ambulatorio"));
+    QWidget *c = dialog.findChild<QWidget *>(name);
+    QVERIFY(c);
+    QCOMPARE(caption(c), text);
+    QCOMPARE(c->pos(), position);
+    QCOMPARE(c->isEnabled(), enabled);
+    if (auto *edit = qobject_cast<QLineEdit *>(c))
+        QCOMPARE(edit->isReadOnly(), readOnly);
+    QVERIFY(apptest::child<QPushButton>(&dialog, "Button1")->isDefault());
 }
 
 void TstMainWindowStartup::campaignType_data()
