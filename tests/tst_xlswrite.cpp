@@ -250,6 +250,11 @@ void TstXlsWrite::failedSaveKeepsWorkbookOpen()
     QVERIFY(!writer.CloseFile());
     QCOMPARE(ui->messageBoxes().size(), 2);
 
+    writer.setFileName(m_dir.path()); // a folder stands where the file should go
+    QVERIFY(!writer.CloseFile());
+    QCOMPARE(ui->messageBoxes().size(), 3);
+    QVERIFY(QFileInfo(m_dir.path()).isDir());
+
     // Still open: a later save under a good name writes what was written before.
     writer.setFileName(path(QStringLiteral("recovered.xls")));
     const Result r = closeAndRead(writer);

@@ -4,9 +4,7 @@ namespace platform::xls::biff8 {
 
 void RecordWriter::chars(const QChar *data, qsizetype count, bool compressed)
 {
-    const qsizetype at = m_out.size();
-    m_out.resize(at + count * (compressed ? 1 : 2));
-    char *p = m_out.data() + at;
+    char *p = take(count * (compressed ? 1 : 2));
     if (compressed) {
         for (qsizetype i = 0; i < count; ++i)
             p[i] = char(data[i].unicode());

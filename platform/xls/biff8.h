@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <cstring>
 #include <vector>
 
 namespace platform::xls::biff8 {
@@ -28,61 +29,82 @@ enum RecordId : quint16 {
 constexpr int kMaxRecordData = 8224;
 constexpr int kRecordHeaderSize = 4;
 
-// Appends little-endian values and whole records to a buffer owned by the caller.
+// Writes little-endian values and whole records into a buffer owned by the caller, through a
+// cursor: the buffer grows in large steps and finish() cuts it to what was written.
 class RecordWriter {
 public:
-    explicit RecordWriter(QByteArray &out) : m_out(out) {}
+    explicit RecordWriter(QByteArray &out) : m_out(out), m_size(out.size()) { sync(); }
 
-    qsizetype pos() const { return m_out.size(); }
+    qsizetype pos() const { return m_size; }
+    // Makes room for `bytes` more bytes in one go.
+    void reserve(qsizetype bytes)
+    {
+        if (m_size + bytes > m_capacity)
+            regrow(bytes);
+    }
+    void finish() { m_out.resize(m_size); }
 
     // Starts a record whose length is filled in by end().
     void begin(quint16 id)
     {
-        m_recordStart = m_out.size();
+        m_recordStart = m_size;
         u16(id);
         u16(0);
     }
+    void end() { patch16(m_recordStart + 2, quint16(m_size - m_recordStart - kRecordHeaderSize)); }
     // Header of a record whose data length is known in advance.
     void header(quint16 id, quint16 length)
     {
         u16(id);
         u16(length);
     }
-    void end() { patch16(m_recordStart + 2, quint16(m_out.size() - m_recordStart - kRecordHeaderSize)); }
     qsizetype recordStart() const { return m_recordStart; }
-    qsizetype recordDataSize() const { return m_out.size() - m_recordStart - kRecordHeaderSize; }
+    qsizetype recordDataSize() const { return m_size - m_recordStart - kRecordHeaderSize; }
 
-    void u8(quint8 v) { m_out.append(char(v)); }
-    void u16(quint16 v) { put(v); }
-    void u32(quint32 v) { put(v); }
-    void f64(double v) { put(v); }
-    void zeros(int count) { m_out.append(count, '\0'); }
+    void u8(quint8 v) { *take(1) = char(v); }
+    void u16(quint16 v) { qToLittleEndian(v, take(2)); }
+    void u32(quint32 v) { qToLittleEndian(v, take(4)); }
+    void f64(double v) { qToLittleEndian(v, take(8)); }
+    void zeros(qsizetype count) { std::memset(take(count), 0, size_t(count)); }
 
-    void patch16(qsizetype at, quint16 v) { qToLittleEndian(v, m_out.data() + at); }
-    void patch32(qsizetype at, quint32 v) { qToLittleEndian(v, m_out.data() + at); }
+    void patch16(qsizetype at, quint16 v) { qToLittleEndian(v, m_data + at); }
+    void patch32(qsizetype at, quint32 v) { qToLittleEndian(v, m_data + at); }
 
     // Characters of a string: one byte each when `compressed`, else UTF-16LE.
     void chars(const QChar *data, qsizetype count, bool compressed);
     // ShortXLUnicodeString: 8-bit length, flags, characters.
     void shortString(const QString &text);
 
-    // A record with a fixed 16-bit or 32-bit payload, the most common shapes.
+    // A record with a 16-bit payload, the most common shape.
     void record16(quint16 id, quint16 value)
     {
-        begin(id);
+        header(id, 2);
         u16(value);
-        end();
     }
 
 private:
-    template <typename T> void put(T v)
+    char *take(qsizetype bytes)
     {
-        char b[sizeof(T)];
-        qToLittleEndian(v, b);
-        m_out.append(b, sizeof(T));
+        reserve(bytes);
+        char *p = m_data + m_size;
+        m_size += bytes;
+        return p;
+    }
+    void regrow(qsizetype bytes)
+    {
+        m_out.resize(qMax(m_size + bytes, m_capacity + m_capacity / 2 + 4096));
+        sync();
+    }
+    void sync()
+    {
+        m_data = m_out.data();
+        m_capacity = m_out.size();
     }
 
     QByteArray &m_out;
+    char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
     qsizetype m_recordStart = 0;
 };
 

@@ -204,20 +204,6 @@ Workbook::Cell &Workbook::cellAt(qint64 row, qint64 column)
     return cell;
 }
 
-quint32 Workbook::intern(const QString &text)
-{
-    const auto it = m_stringIndex.constFind(text);
-    if (it != m_stringIndex.constEnd())
-        return it.value();
-    const quint32 index = quint32(m_strings.size());
-    const bool compressed = isCompressible(text);
-    m_strings.push_back(text);
-    m_compressed.push_back(compressed);
-    m_stringIndex.insert(text, index);
-    m_stringBytes += sstEntrySize(text, compressed);
-    return index;
-}
-
 void Workbook::setCellText(qint64 row, qint64 column, const QString &text)
 {
     if (text.size() > kMaxTextLength)
@@ -232,7 +218,7 @@ void Workbook::setCellText(qint64 row, qint64 column, const QString &text)
     }
     // Interned after the checks, so that a refused cell leaves no string behind.
     cell.kind = Kind::Text;
-    cell.sst = intern(text);
+    cell.sst = m_strings.intern(text);
 }
 
 void Workbook::setCellNumber(qint64 row, qint64 column, double value)
@@ -296,7 +282,8 @@ void Workbook::sortCells(Sheet &sheet)
 
 qsizetype Workbook::estimatedStreamSize() const
 {
-    qsizetype size = 4096 + m_stringBytes + (m_stringBytes / kMaxRecordData + 1) * 5 + 1100;
+    const qsizetype stringBytes = m_strings.byteSize();
+    qsizetype size = 4096 + stringBytes + (stringBytes / kMaxRecordData + 1) * 5 + 1100;
     for (const Sheet &s : m_sheets) {
         size += 512 + qsizetype(s.merges.size()) * 8;
         quint32 lastRow = 0xFFFFFFFF;
@@ -312,29 +299,8 @@ qsizetype Workbook::estimatedStreamSize() const
     return size;
 }
 
-namespace {
-
-struct SheetLayout {
-    quint32 firstRow = 0, rowsEnd = 0; // 0-based first row and one past the last
-    quint16 firstColumn = 0, columnsEnd = 0;
-    int blocks = 0;
-};
-
-} // namespace
-
-QByteArray Workbook::workbookStream()
+void Workbook::writeGlobals(RecordWriter &w, quint32 references, std::vector<qsizetype> &sheetOffsets) const
 {
-    quint32 references = 0;
-    for (Sheet &s : m_sheets) {
-        sortCells(s);
-        for (const Cell &c : s.cells)
-            references += c.kind == Kind::Text;
-    }
-
-    QByteArray out;
-    out.reserve(estimatedStreamSize());
-    RecordWriter w(out);
-
     writeBof(w, kGlobalsSubstream);
     w.record16(InterfaceHdr, kUtf16CodePage);
     w.record16(Mms, 0);
@@ -365,8 +331,6 @@ QByteArray Workbook::workbookStream()
     writeFonts(w);
     writeFormats(w);
     w.record16(UsesElfs, 0);
-    std::vector<qsizetype> sheetOffsets;
-    sheetOffsets.reserve(m_sheets.size());
     for (const Sheet &s : m_sheets) {
         w.begin(BoundSheet8);
         sheetOffsets.push_back(w.pos());
@@ -376,168 +340,176 @@ QByteArray Workbook::workbookStream()
         w.shortString(s.name);
         w.end();
     }
-    writeSharedStrings(w, m_strings, m_compressed, references);
+    writeSharedStrings(w, m_strings.strings(), m_strings.compressed(), references);
     w.header(Eof, 0);
+}
 
-    for (size_t i = 0; i < m_sheets.size(); ++i) {
-        const Sheet &s = m_sheets[i];
-        w.patch32(sheetOffsets[i], quint32(w.pos()));
-        const std::vector<Cell> &cells = s.cells;
+void Workbook::writeCell(RecordWriter &w, const Cell &cell)
+{
+    static constexpr quint16 ids[3] = {LabelSst, Number, Blank};
+    quint32 rk = 0;
+    const bool isRk = cell.kind == Kind::Number && toRk(cell.number, rk);
+    const quint16 id = isRk ? quint16(Rk) : ids[int(cell.kind)];
+    const quint16 length = cell.kind == Kind::Blank ? 6 : cell.kind == Kind::Number && !isRk ? 14 : 10;
+    w.header(id, length);
+    w.u16(quint16(cell.pos >> 8));
+    w.u16(quint16(cell.pos & 0xFF));
+    w.u16(kCellXf);
+    if (cell.kind == Kind::Text)
+        w.u32(cell.sst);
+    else if (isRk)
+        w.u32(rk);
+    else if (cell.kind == Kind::Number)
+        w.f64(cell.number);
+}
 
-        SheetLayout layout;
-        if (!cells.empty()) {
-            layout.firstRow = cells.front().pos >> 8;
-            layout.rowsEnd = (cells.back().pos >> 8) + 1;
-            layout.firstColumn = 0xFF;
-            quint32 lastBlock = 0xFFFFFFFF;
-            for (const Cell &c : cells) {
-                layout.firstColumn = std::min<quint16>(layout.firstColumn, c.pos & 0xFF);
-                layout.columnsEnd = std::max<quint16>(layout.columnsEnd, (c.pos & 0xFF) + 1);
-                if (c.pos >> 13 != lastBlock) {
-                    lastBlock = c.pos >> 13;
-                    ++layout.blocks;
-                }
+void Workbook::writeSheet(RecordWriter &w, const Sheet &sheet, bool active)
+{
+    const std::vector<Cell> &cells = sheet.cells;
+    quint32 firstRow = 0, rowsEnd = 0; // 0-based first row and one past the last
+    quint16 firstColumn = 0, columnsEnd = 0;
+    int blocks = 0;
+    if (!cells.empty()) {
+        firstRow = cells.front().pos >> 8;
+        rowsEnd = (cells.back().pos >> 8) + 1;
+        firstColumn = 0xFF;
+        quint32 lastBlock = 0xFFFFFFFF;
+        for (const Cell &c : cells) {
+            firstColumn = std::min<quint16>(firstColumn, c.pos & 0xFF);
+            columnsEnd = std::max<quint16>(columnsEnd, (c.pos & 0xFF) + 1);
+            if (c.pos >> 13 != lastBlock) {
+                lastBlock = c.pos >> 13;
+                ++blocks;
             }
         }
-
-        writeBof(w, kWorksheetSubstream);
-        w.begin(Index);
-        w.u32(0);
-        w.u32(layout.firstRow);
-        w.u32(layout.rowsEnd);
-        const qsizetype defColWidthAt = w.pos();
-        w.u32(0);
-        const qsizetype dbCellsAt = w.pos();
-        w.zeros(4 * layout.blocks);
-        w.end();
-        w.record16(CalcMode, 1);
-        w.record16(CalcCount, 100);
-        w.record16(RefMode, 1);
-        w.record16(Iteration, 0);
-        w.header(Delta, 8);
-        w.f64(0.001);
-        w.record16(SaveRecalc, 1);
-        w.record16(PrintHeaders, 0);
-        w.record16(PrintGridLines, 0);
-        w.record16(GridSet, 1);
-        w.header(Guts, 8);
-        w.zeros(8);
-        w.header(DefaultRowHeight, 4);
-        w.u16(0);
-        w.u16(0x00FF);
-        w.record16(WsBool, 0x04C1);
-        w.patch32(defColWidthAt, quint32(w.pos()));
-        w.record16(DefColWidth, 8);
-        w.header(Dimensions, 14);
-        w.u32(layout.firstRow);
-        w.u32(layout.rowsEnd);
-        w.u16(layout.firstColumn);
-        w.u16(layout.columnsEnd);
-        w.u16(0);
-
-        // Row blocks: the ROW records of up to 32 rows, their cells, then a DBCELL that indexes them.
-        struct RowSpan {
-            size_t begin, end;
-            qsizetype firstCellPos;
-        };
-        std::array<RowSpan, kRowsPerBlock> rows;
-        int block = 0;
-        for (size_t first = 0; first < cells.size();) {
-            const quint32 blockId = cells[first].pos >> 13;
-            int rowCount = 0;
-            size_t next = first;
-            while (next < cells.size() && cells[next].pos >> 13 == blockId) {
-                const quint32 row = cells[next].pos >> 8;
-                size_t end = next;
-                while (end < cells.size() && cells[end].pos >> 8 == row)
-                    ++end;
-                rows[size_t(rowCount++)] = {next, end, 0};
-                next = end;
-            }
-            const qsizetype blockStart = w.pos();
-            for (int r = 0; r < rowCount; ++r) {
-                const RowSpan &span = rows[size_t(r)];
-                w.header(Row, 16);
-                w.u16(quint16(cells[span.begin].pos >> 8));
-                w.u16(quint16(cells[span.begin].pos & 0xFF));
-                w.u16(quint16((cells[span.end - 1].pos & 0xFF) + 1));
-                w.u16(0x00FF); // default height
-                w.u16(0);
-                w.u16(0);
-                w.u32(0x000F0100);
-            }
-            for (int r = 0; r < rowCount; ++r) {
-                RowSpan &span = rows[size_t(r)];
-                span.firstCellPos = w.pos();
-                for (size_t c = span.begin; c < span.end; ++c) {
-                    const Cell &cell = cells[c];
-                    const quint16 row = quint16(cell.pos >> 8), column = quint16(cell.pos & 0xFF);
-                    quint32 rk = 0;
-                    switch (cell.kind) {
-                    case Kind::Text:
-                        w.header(LabelSst, 10);
-                        w.u16(row);
-                        w.u16(column);
-                        w.u16(kCellXf);
-                        w.u32(cell.sst);
-                        break;
-                    case Kind::Number:
-                        if (toRk(cell.number, rk)) {
-                            w.header(Rk, 10);
-                            w.u16(row);
-                            w.u16(column);
-                            w.u16(kCellXf);
-                            w.u32(rk);
-                        } else {
-                            w.header(Number, 14);
-                            w.u16(row);
-                            w.u16(column);
-                            w.u16(kCellXf);
-                            w.f64(cell.number);
-                        }
-                        break;
-                    case Kind::Blank:
-                        w.header(Blank, 6);
-                        w.u16(row);
-                        w.u16(column);
-                        w.u16(kCellXf);
-                        break;
-                    }
-                }
-            }
-            const qsizetype dbCell = w.pos();
-            w.patch32(dbCellsAt + 4 * block++, quint32(dbCell));
-            w.header(DbCell, quint16(4 + 2 * rowCount));
-            w.u32(quint32(dbCell - blockStart));
-            w.u16(quint16(rows[0].firstCellPos - (blockStart + kRowRecordSize)));
-            for (int r = 1; r < rowCount; ++r)
-                w.u16(quint16(rows[size_t(r)].firstCellPos - rows[size_t(r - 1)].firstCellPos));
-            first = next;
-        }
-
-        w.header(Window2, 18);
-        w.u16(int(i) == m_active ? 0x06B6 : 0x00B6); // grid, headers, zeros, outline; selected when active
-        w.u16(0);
-        w.u16(0);
-        w.u32(0x40); // automatic grid colour
-        w.u16(0);
-        w.u16(0);
-        w.u32(0);
-
-        for (size_t m = 0; m < s.merges.size(); m += kMergesPerRecord) {
-            const size_t count = std::min<size_t>(kMergesPerRecord, s.merges.size() - m);
-            w.header(MergedCells, quint16(2 + 8 * count));
-            w.u16(quint16(count));
-            for (size_t k = m; k < m + count; ++k) {
-                const Range &r = s.merges[k];
-                w.u16(r.firstRow);
-                w.u16(r.lastRow);
-                w.u16(r.firstColumn);
-                w.u16(r.lastColumn);
-            }
-        }
-        w.header(Eof, 0);
     }
+
+    writeBof(w, kWorksheetSubstream);
+    w.begin(Index);
+    w.u32(0);
+    w.u32(firstRow);
+    w.u32(rowsEnd);
+    const qsizetype defColWidthAt = w.pos();
+    w.u32(0);
+    const qsizetype dbCellsAt = w.pos();
+    w.zeros(4 * blocks);
+    w.end();
+    w.record16(CalcMode, 1);
+    w.record16(CalcCount, 100);
+    w.record16(RefMode, 1);
+    w.record16(Iteration, 0);
+    w.header(Delta, 8);
+    w.f64(0.001);
+    w.record16(SaveRecalc, 1);
+    w.record16(PrintHeaders, 0);
+    w.record16(PrintGridLines, 0);
+    w.record16(GridSet, 1);
+    w.header(Guts, 8);
+    w.zeros(8);
+    w.header(DefaultRowHeight, 4);
+    w.u16(0);
+    w.u16(0x00FF);
+    w.record16(WsBool, 0x04C1);
+    w.patch32(defColWidthAt, quint32(w.pos()));
+    w.record16(DefColWidth, 8);
+    w.header(Dimensions, 14);
+    w.u32(firstRow);
+    w.u32(rowsEnd);
+    w.u16(firstColumn);
+    w.u16(columnsEnd);
+    w.u16(0);
+
+    // Row blocks: the ROW records of up to 32 rows, their cells, then a DBCELL that indexes them.
+    struct RowSpan {
+        size_t begin, end;
+        qsizetype firstCellPos;
+    };
+    std::array<RowSpan, kRowsPerBlock> rows;
+    int block = 0;
+    for (size_t first = 0; first < cells.size();) {
+        const quint32 blockId = cells[first].pos >> 13;
+        int rowCount = 0;
+        size_t next = first;
+        while (next < cells.size() && cells[next].pos >> 13 == blockId) {
+            const quint32 row = cells[next].pos >> 8;
+            size_t end = next;
+            while (end < cells.size() && cells[end].pos >> 8 == row)
+                ++end;
+            rows[size_t(rowCount++)] = {next, end, 0};
+            next = end;
+        }
+        const qsizetype blockStart = w.pos();
+        for (int r = 0; r < rowCount; ++r) {
+            const RowSpan &span = rows[size_t(r)];
+            w.header(Row, 16);
+            w.u16(quint16(cells[span.begin].pos >> 8));
+            w.u16(quint16(cells[span.begin].pos & 0xFF));
+            w.u16(quint16((cells[span.end - 1].pos & 0xFF) + 1));
+            w.u16(0x00FF); // default height
+            w.u16(0);
+            w.u16(0);
+            w.u32(0x000F0100);
+        }
+        for (int r = 0; r < rowCount; ++r) {
+            RowSpan &span = rows[size_t(r)];
+            span.firstCellPos = w.pos();
+            for (size_t c = span.begin; c < span.end; ++c)
+                writeCell(w, cells[c]);
+        }
+        const qsizetype dbCell = w.pos();
+        w.patch32(dbCellsAt + 4 * block++, quint32(dbCell));
+        w.header(DbCell, quint16(4 + 2 * rowCount));
+        w.u32(quint32(dbCell - blockStart));
+        w.u16(quint16(rows[0].firstCellPos - (blockStart + kRowRecordSize)));
+        for (int r = 1; r < rowCount; ++r)
+            w.u16(quint16(rows[size_t(r)].firstCellPos - rows[size_t(r - 1)].firstCellPos));
+        first = next;
+    }
+
+    w.header(Window2, 18);
+    w.u16(active ? 0x06B6 : 0x00B6); // grid, headers, zeros, outline symbols; selected when active
+    w.u16(0);
+    w.u16(0);
+    w.u32(0x40); // automatic grid colour
+    w.u16(0);
+    w.u16(0);
+    w.u32(0);
+
+    for (size_t m = 0; m < sheet.merges.size(); m += kMergesPerRecord) {
+        const size_t count = std::min<size_t>(kMergesPerRecord, sheet.merges.size() - m);
+        w.header(MergedCells, quint16(2 + 8 * count));
+        w.u16(quint16(count));
+        for (size_t k = m; k < m + count; ++k) {
+            const Range &r = sheet.merges[k];
+            w.u16(r.firstRow);
+            w.u16(r.lastRow);
+            w.u16(r.firstColumn);
+            w.u16(r.lastColumn);
+        }
+    }
+    w.header(Eof, 0);
+}
+
+QByteArray Workbook::workbookStream()
+{
+    quint32 references = 0;
+    for (Sheet &s : m_sheets) {
+        sortCells(s);
+        for (const Cell &c : s.cells)
+            references += c.kind == Kind::Text;
+    }
+
+    QByteArray out;
+    RecordWriter w(out);
+    w.reserve(estimatedStreamSize());
+    std::vector<qsizetype> sheetOffsets;
+    sheetOffsets.reserve(m_sheets.size());
+    writeGlobals(w, references, sheetOffsets);
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        w.patch32(sheetOffsets[i], quint32(w.pos()));
+        writeSheet(w, m_sheets[i], int(i) == m_active);
+    }
+    w.finish();
 
     if (out.size() < kMiniStreamCutoff)
         out.append(kMiniStreamCutoff - out.size(), '\0');

@@ -3,12 +3,17 @@
 // saved as a BIFF8 "Workbook" stream inside an OLE2 compound file.
 // Rows, columns and sheets are counted from 1. Every failure raises platform::Exception.
 #include <QByteArray>
-#include <QHash>
 #include <QString>
+
+#include "platform/xls/sharedstrings.h"
 
 #include <vector>
 
 namespace platform::xls {
+
+namespace biff8 {
+class RecordWriter;
+}
 
 // Limits of the Excel 97-2003 format.
 constexpr int kMaxRows = 65536;
@@ -65,16 +70,15 @@ private:
     };
 
     Cell &cellAt(qint64 row, qint64 column);
-    quint32 intern(const QString &text);
     void sortCells(Sheet &sheet);
     qsizetype estimatedStreamSize() const;
+    void writeGlobals(biff8::RecordWriter &w, quint32 references, std::vector<qsizetype> &sheetOffsets) const;
+    static void writeSheet(biff8::RecordWriter &w, const Sheet &sheet, bool active);
+    static void writeCell(biff8::RecordWriter &w, const Cell &cell);
 
     std::vector<Sheet> m_sheets;
     int m_active = 0;
-    std::vector<QString> m_strings;
-    std::vector<bool> m_compressed;
-    QHash<QString, quint32> m_stringIndex;
-    qsizetype m_stringBytes = 0;
+    SharedStrings m_strings;
 };
 
 } // namespace platform::xls
