@@ -1,18 +1,20 @@
-// zt-hostgen <folder> [--seed N] [--today yyyy-mm-dd] [--patients N]
+// zt-hostgen <folder> [--seed N] [--today yyyy-mm-dd] [--patients N] [--force]
 // Creates a demo host installation in <folder>: database, placeholder files with their versions,
 // the logging library when built, Temp/ and the registry file "registry.reg" naming the folder.
+// An existing host database is replaced only with --force.
 #include "host/demo/demohost.h"
 
 #include "platform/exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 namespace {
 int usage()
 {
-    std::fprintf(stderr, "usage: zt-hostgen <folder> [--seed N] [--today yyyy-mm-dd] [--patients N]\n");
+    std::fprintf(stderr, "usage: zt-hostgen <folder> [--seed N] [--today yyyy-mm-dd] [--patients N] [--force]\n");
     return 2;
 }
 } // namespace
@@ -22,6 +24,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     QString folder;
+    bool force = false;
     hostdemo::DemoOptions options;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -33,6 +36,8 @@ int main(int argc, char **argv)
             options.patients = args.at(++i).toInt(&ok);
         else if (a == QLatin1String("--today") && hasValue)
             ok = (options.today = QDate::fromString(args.at(++i), QStringLiteral("yyyy-MM-dd"))).isValid();
+        else if (a == QLatin1String("--force"))
+            force = true;
         else if (!a.startsWith(QLatin1String("--")) && folder.isEmpty())
             folder = a;
         else
@@ -42,6 +47,11 @@ int main(int argc, char **argv)
     }
     if (folder.isEmpty() || options.patients < 1)
         return usage();
+    if (!force && QFile::exists(QDir(folder).filePath(QStringLiteral("quenbrik.db")))) {
+        std::fprintf(stderr, "zt-hostgen: %s already holds a host database; use --force to replace it\n",
+                     qPrintable(QDir(folder).absolutePath()));
+        return 1;
+    }
     try {
         const hostdemo::DemoSummary s = hostdemo::generateDemoHost(folder, options);
         const QString path = QDir(folder).absolutePath();
