@@ -3,6 +3,7 @@
 #include "bridge/zt_wrap_quenbrik.h"
 #include "quenbrikhost.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -48,6 +49,8 @@ private slots:
     void errorStore_data();
     void errorStore();
     void logSwitch();
+    void foregroundTakenByAnErrorBox_data();
+    void foregroundTakenByAnErrorBox();
 
 private:
     std::unique_ptr<Tzt_wrap_quenbrik> signedIn();
@@ -399,6 +402,7 @@ void TstZtWrapQuenbrik::errorStore()
 void TstZtWrapQuenbrik::logSwitch()
 {
     host->setLogSwitch(false);
+    const auto switchBackOn = qScopeGuard([this] { host->setLogSwitch(true); });
     {
         auto bridge = signedIn();
         QVERIFY(bridge);
@@ -410,7 +414,67 @@ void TstZtWrapQuenbrik::logSwitch()
         QCOMPARE(host->logLines(), QStringList({kProbe, QStringLiteral("ole_quenbrik.leggi_attributo(userid_utente) = MRSSGPP;")}));
         host->reset();
     }
-    host->setLogSwitch(true);
+}
+
+namespace {
+// A message box that takes the foreground, as a real one does.
+class BoxTakesForeground : public platform::ScriptedUi {
+public:
+    QWidget box;
+    int messageBox(const platform::MessageBoxRequest &request) override
+    {
+        foreground = &box;
+        return ScriptedUi::messageBox(request);
+    }
+};
+} // namespace
+
+void TstZtWrapQuenbrik::foregroundTakenByAnErrorBox_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("server not registered") << "init";
+    QTest::newRow("refused sign-in") << "connetti";
+    QTest::newRow("operation raising") << "operation";
+    QTest::newRow("reconnection failing") << "reconnection";
+    QTest::newRow("no professional object") << "professional";
+}
+
+void TstZtWrapQuenbrik::foregroundTakenByAnErrorBox()
+{
+    QFETCH(QString, path);
+    auto bridge = signedIn();
+    QVERIFY(bridge);
+    BoxTakesForeground ui;
+    ui.foreground = host->window();
+    platform::setUi(&ui);
+    const auto restoreUi = qScopeGuard([this] { platform::setUi(&host->ui()); });
+    bridge->set_show_error_message(true);
+    bool failed = false;
+    if (path == QLatin1String("init")) {
+        hostserver::unregisterServer();
+        failed = !bridge->init(QStringLiteral("Quorvel"), QString());
+    } else if (path == QLatin1String("connetti")) {
+        TestControl::refuseUser(QuenbrikHost::kUser);
+        failed = !bridge->connetti(QuenbrikHost::kUser, QuenbrikHost::kPassword);
+    } else if (path == QLatin1String("operation")) {
+        TestControl::injectError(QStringLiteral("skip"));
+        failed = !bridge->skip();
+    } else if (path == QLatin1String("reconnection")) {
+        TestControl::stopServer();
+        TestControl::refuseUser(QuenbrikHost::kUser);
+        failed = bridge->leggi_attributo(QStringLiteral("cognome")).isEmpty();
+    } else {
+        TestControl::injectNull(QStringLiteral("new_object"));
+        bridge->disconnetti();
+        TestControl::stopServer();
+        failed = bridge->get_hl_professionista().isEmpty();
+    }
+    QVERIFY(failed);
+    QVERIFY(!ui.messageBoxes().isEmpty());
+    QCOMPARE(ui.foreground.data(), host->window());
+    QVERIFY(!ui.calls.isEmpty());
+    QCOMPARE(ui.calls.last().kind, platform::ScriptedUi::Call::Kind::SetForeground);
+    bridge->set_show_error_message(false);
 }
 
 QTEST_MAIN(TstZtWrapQuenbrik)
