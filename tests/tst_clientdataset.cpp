@@ -4,6 +4,7 @@
 #include "platform/dataset/ClientDataSetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QDate>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -79,6 +80,7 @@ private slots:
     void ordering();
     void appendUnderIndexKeepsOrderAndStability();
     void unknownNamesRaise();
+    void manyRecordsFollowAReferenceOrder();
     void filterIsRespectedByWalks();
     void editMovesRecordAndLeavesFilter();
     void appendPostCancelDelete();
@@ -241,6 +243,74 @@ void TstClientDataSet::unknownNamesRaise()
     ClientDataSet closed("C");
     define(closed);
     QVERIFY_THROWS_EXCEPTION(platform::Exception, closed.addField("NOME", FieldType::Text, 3)); // duplicate
+}
+
+void TstClientDataSet::manyRecordsFollowAReferenceOrder()
+{
+    // Thousands of appends, deletes and edits in random places, checked against a plain sorted list.
+    struct Ref {
+        QString key;
+        int id;
+    };
+    ClientDataSet ds("T");
+    define(ds);
+    ds.setFilterPredicate([](ClientDataSet &d) { return d.fieldByName("Nome").asInteger() % 3 != 0; });
+    ds.createDataSet();
+    ds.setIndexFieldNames("Cognome");
+    QRandomGenerator rng(7);
+    std::vector<Ref> ref;
+    const auto check = [&](bool filtered) {
+        std::vector<Ref> expected;
+        for (const Ref &r : ref)
+            if (!filtered || r.id % 3 != 0)
+                expected.push_back(r);
+        QStringList want;
+        for (const Ref &r : expected)
+            want << r.key + ' ' + QString::number(r.id);
+        QCOMPARE(walk(ds), want);
+        QCOMPARE(ds.recordCount(), int(expected.size()));
+    };
+    const auto place = [&](const Ref &r) {
+        const auto at = std::upper_bound(ref.begin(), ref.end(), r.key,
+                                         [](const QString &k, const Ref &e) { return k < e.key; });
+        ref.insert(at, r);
+    };
+    for (int id = 0; id < 3000; ++id) {
+        const Ref r{QStringLiteral("K%1").arg(rng.bounded(60), 2, 10, QChar('0')), id};
+        add(ds, {r.key, QString::number(id), 0, ""});
+        place(r);
+    }
+    check(false);
+    for (int i = 0; i < 1200; ++i) {
+        const int row = int(rng.bounded(quint32(ref.size())));
+        ds.setRecNo(row + 1);
+        ds.deleteRecord();
+        ref.erase(ref.begin() + row);
+    }
+    check(false);
+    ds.setFiltered(true);
+    check(true);
+    for (int i = 0; i < 300; ++i) {
+        const int row = int(rng.bounded(quint32(ds.recordCount())));
+        ds.setRecNo(row + 1);
+        const int id = ds.fieldByName("Nome").asInteger();
+        const QString key = QStringLiteral("K%1").arg(rng.bounded(60), 2, 10, QChar('0'));
+        ds.edit();
+        ds.fieldByName("Cognome").setAsString(key);
+        ds.post();
+        QCOMPARE(ds.fieldByName("Nome").asInteger(), id); // the cursor follows the edited record
+        const auto old = std::find_if(ref.begin(), ref.end(), [&](const Ref &r) { return r.id == id; });
+        // An edited record keeps its place among equal keys by order of arrival.
+        Ref moved{key, id};
+        ref.erase(old);
+        const auto at = std::find_if(ref.begin(), ref.end(), [&](const Ref &e) {
+            return e.key > key || (e.key == key && e.id > id);
+        });
+        ref.insert(at, moved);
+    }
+    check(true);
+    ds.setFiltered(false);
+    check(false);
 }
 
 void TstClientDataSet::filterIsRespectedByWalks()

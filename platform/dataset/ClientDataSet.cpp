@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -28,6 +29,15 @@ QString dateText(double value)
     char buf[16];
     const int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day(), d.month(), d.year());
     return QString::fromLatin1(buf, n);
+}
+
+// A date typed or stored as text, "d/m/yyyy".
+std::optional<double> parseDate(const QString &text)
+{
+    const QDate d = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!d.isValid())
+        return std::nullopt;
+    return double(kDateZero.daysTo(d));
 }
 
 } // namespace
@@ -92,12 +102,7 @@ double Field::asDateTime() const
         return std::isnan(v) ? 0.0 : v;
     }
     const QString text = r->texts[size_t(m_slot)].trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    const QDate d = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
-    if (!d.isValid())
-        m_owner->raise(QStringLiteral("'%1' non è una data valida").arg(text));
-    return double(kDateZero.daysTo(d));
+    return text.isEmpty() ? 0.0 : m_owner->dateFromText(text);
 }
 
 int Field::asInteger() const
@@ -131,10 +136,7 @@ void Field::setAsString(const QString &value)
         r.numbers[size_t(m_slot)] = kEmpty;
         return;
     }
-    const QDate d = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
-    if (!d.isValid())
-        m_owner->raise(QStringLiteral("'%1' non è una data valida").arg(text));
-    r.numbers[size_t(m_slot)] = double(kDateZero.daysTo(d));
+    r.numbers[size_t(m_slot)] = m_owner->dateFromText(text);
 }
 
 void Field::setAsDateTime(double value)
@@ -179,6 +181,14 @@ ClientDataSet::~ClientDataSet()
 void ClientDataSet::raise(const QString &reason) const
 {
     throw Exception(objectName().isEmpty() ? reason : objectName() + QStringLiteral(": ") + reason);
+}
+
+double ClientDataSet::dateFromText(const QString &text) const
+{
+    const auto date = parseDate(text);
+    if (!date)
+        raise(QStringLiteral("'%1' non è una data valida").arg(text));
+    return *date;
 }
 
 void ClientDataSet::checkActive() const

@@ -155,6 +155,7 @@ private:
     void checkInactive(const char *operation) const;
     void checkBrowseMode();
     [[noreturn]] void raise(const QString &reason) const;
+    double dateFromText(const QString &text) const; // raises when the text is no date
 
     const Record *activeRecord() const;
     Record &writableRecord(const Field &field);
