@@ -1,0 +1,244 @@
+#include "app/Main_FRM.h"
+
+#include "app/application.h"
+#include "app/datasets.h"
+#include "app/formLogin.h"
+#include "app/login.h"
+#include "app/user.h"
+#include "bridge/XLSWrite.h"
+#include "bridge/tools.h"
+#include "bridge/zt_tools.h"
+#include "bridge/zt_wrap_quenbrik.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSetModel.h"
+#include "platform/exception.h"
+#include "platform/registry.h"
+#include "ui_Main_FRM.h"
+
+#include <QFileInfo>
+
+TfrmMain *frmMain = nullptr;
+
+static void initAppResources() { Q_INIT_RESOURCE(app); }
+
+namespace {
+
+QString exceptionText(const std::exception &e)
+{
+    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
+        return platformError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// One step of the set-up after the sign-in: its failure is shown in the standard error box and
+// the set-up goes on with the next step.
+template <typename Step>
+bool guarded(Step step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception &e) {
+        platform::ui().showException(exceptionText(e));
+    }
+    return false;
+}
+
+} // namespace
+
+bool SSOAttivo()
+{
+    try {
+        const auto value = platform::registry::readString(platform::RegistryRoot::LocalMachine,
+                                                          QStringLiteral("SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow"),
+                                                          QStringLiteral("SSO_attiva"));
+        return value && *value == QLatin1String("yes");
+    } catch (const std::exception &) {
+        // A value stored as anything but text does not switch single sign-on on.
+        return false;
+    }
+}
+
+bool LoginSSO(QString &sUsername, QString &sPassword, QString &sToken, QString &sUserId)
+{
+    sUsername.clear();
+    sPassword.clear();
+    sToken.clear();
+    sUserId.clear();
+    try {
+        platform::DispatchPtr sso = platform::automation::createOleObject(QStringLiteral("ZorpaSSO"));
+        platform::OleArgs args{platform::OleVariant(QStringLiteral("Quorvel")),
+                               platform::OleVariant(QStringLiteral("Quorvel.exe")), platform::OleVariant(true)};
+        const QString reply = sso->invoke(QStringLiteral("Login"), args).toString();
+        if (reply.isEmpty() || reply.compare(QLatin1String("abort"), Qt::CaseInsensitive) == 0)
+            return false;
+        QHash<QString, QString> values;
+        for (const QString &line : reply.split(QStringLiteral("\r\n"))) {
+            // Only the first "=" separates: a password may hold "=" itself.
+            const qsizetype separator = line.indexOf(QLatin1Char('='));
+            if (separator < 0)
+                continue;
+            values.insert(line.left(separator), line.mid(separator + 1));
+        }
+        sUsername = values.value(QStringLiteral("username"));
+        sPassword = values.value(QStringLiteral("password"));
+        sToken = values.value(QStringLiteral("SSOToken"));
+        sUserId = values.value(QStringLiteral("userid"));
+        return true;
+    } catch (const std::exception &e) {
+        platform::ui().messageBox({QStringLiteral("Errore imprevisto durante il login.\r\n") + exceptionText(e),
+                                   QStringLiteral("Errore"), platform::mb::OK | platform::mb::ICONERROR, nullptr});
+    }
+    return false;
+}
+
+qint32 TfrmMain::PackVersione(const QString &versione)
+{
+    quint32 packed = 0;
+    for (const QString &parte : tools::string2array(versione, QStringLiteral(".")))
+        packed = packed * 256u + quint32(tools::string2int(parte, 10));
+    return qint32(packed);
+}
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::frmMain>())
+{
+    initAppResources();
+    frmMain = this;
+    m_ui->setupUi(this);
+    // The cohort group keeps its place while hidden, so choosing a campaign does not move the form.
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->gb_coorti), static_cast<QWidget *>(m_ui->panelvaccinatore)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
+    // The non-visual components: the two datasets, their grid models and the save dialog.
+    ClientDSQuorvel = new platform::ClientDataSet(QStringLiteral("ClientDSQuorvel"), this);
+    defineClientDSQuorvel(*ClientDSQuorvel);
+    ClientDSQuorvel->setFilterPredicate([this](platform::ClientDataSet &d) { return ClientDSQuorvelFilterRecord(d); });
+    PazientiDS = new platform::ClientDataSet(QStringLiteral("PazientiDS"), this);
+    definePazientiDS(*PazientiDS);
+    DSQuorvel = new platform::ClientDataSetModel(ClientDSQuorvel, this);
+    DSQuorvel->setObjectName(QStringLiteral("DSQuorvel"));
+    DSPazienti = new platform::ClientDataSetModel(PazientiDS, this);
+    DSPazienti->setObjectName(QStringLiteral("DSPazienti"));
+    const struct {
+        platform::ClientDataSetModel *model;
+        QTableView *grid;
+    } grids[] = {{DSQuorvel, m_ui->GridQuorvel}, {DSPazienti, m_ui->GridPazienti}};
+    for (const auto &g : grids) {
+        g.model->attachView(g.grid);
+        connect(g.model, &platform::ClientDataSetModel::titleClicked, this,
+                [this, grid = g.grid](int column) { GridQuorvelTitleClick(grid, column); });
+    }
+    SaveDialog.defaultExt = QStringLiteral("pdf");
+    SaveDialog.filter = QStringLiteral("PDF file|*.pdf");
+    SaveDialog.overwritePrompt = true;
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate()
+{
+    XLSWrite = new TXLSWrite(this);
+    PreviousColumnIndex = -1;
+    SetQuenbrik(std::make_shared<Tzt_wrap_quenbrik>());
+    SetUser(std::make_shared<TUser>());
+    FFascia = std::make_unique<TFascia>();
+    nVac = 0;
+    if (!SignIn()) {
+        application::Terminate();
+        return;
+    }
+
+    guarded([this] {
+        const QDate today = application::Now().date();
+        const int year = today.month() >= 9 ? today.year() : today.year() - 1;
+        m_ui->edt_Dal->setDateTime(QDateTime(QDate(year, 8, 31), QTime(0, 0)));
+    });
+    guarded([this] { FOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
+    guarded([this] { m_ui->edt_Al->setDateTime(application::Now()); });
+    guarded([this] {
+        SetTipoVaccino(VAC_INFLUENZA);
+        SetvitaminaD(false);
+        FNoVax = false;
+    });
+    guarded([this] {
+        FRegione = FQuenbrik->utente_leggi_attributo(QStringLiteral("codice_regione"));
+        if (FRegione == QLatin1String("130"))
+            m_ui->btn_save_csv->setText(QStringLiteral("Salva [CSV]..."));
+    });
+    // A version that cannot be read counts as no version (0), after its error has been shown.
+    if (!guarded([this] { FVersioneXmlDll = VersioneFile(QStringLiteral("zorpaxml.dll")); }))
+        FVersioneXmlDll = 0;
+    FXmlDllNew = VersioneAlmeno(FVersioneXmlDll, VersioneXmlDllNuova);
+    guarded([this] {
+        FbHaTabellaAttributi = FQuenbrik->sql_into(QStringLiteral("Report Quorvel"),
+                                                   QStringLiteral("SELECT 1 FROM systable WHERE table_name='tbl_attributi'"))
+                               == QLatin1String("1");
+    });
+    if (!guarded([this] { FVersioneZTExe = VersioneFile(QStringLiteral("quenbrik.exe")); }))
+        FVersioneZTExe = 0;
+    FZTExeNew = VersioneAlmeno(FVersioneZTExe, VersioneZTExeNuova);
+    if (!FZTExeNew) {
+        m_ui->panelvaccinatore->setVisible(false);
+        m_ui->rbTitolare->setChecked(true);
+        m_ui->rbEsecutore->setVisible(false);
+        m_ui->rbTitolare->setVisible(false);
+        m_ui->rbEsecutore->setEnabled(false);
+        m_ui->rbTitolare->setEnabled(false);
+    }
+    guarded([this] { InizializzaCampagna(); });
+    FListaInfluenza.clear();
+    FListaPneumococco.clear();
+    FListaMeningococco.clear();
+    FListaTetano.clear();
+    FListaCovid.clear();
+    FListaZoster.clear();
+    guarded([this] { PazientiDS->createDataSet(); });
+    guarded([this] { ClientDSQuorvel->createDataSet(); });
+}
+
+// The sign-in at start-up. Any failure inside it, raised or refused, means no doctor: the
+// window must never be used then.
+bool TfrmMain::SignIn()
+{
+    std::unique_ptr<TfrmLogin> frmLogin;
+    try {
+        frmLogin = std::make_unique<TfrmLogin>(this);
+        frmLogin->SetQuenbrik(FQuenbrik.get());
+        if (SSOAttivo()) {
+            QString sUsername, sPassword, sToken, sUserId;
+            if (!LoginSSO(sUsername, sPassword, sToken, sUserId))
+                return false;
+            if (!login::proceed(sUsername, sPassword, *FUser, *FQuenbrik))
+                return false;
+        } else {
+            if (frmLogin->exec() != QDialog::Accepted || !frmLogin->User())
+                return false;
+            SetUser(frmLogin->User());
+        }
+        m_ui->Label3->setText(frmLogin->Firmatario());
+        return true;
+    } catch (const std::exception &e) {
+        platform::ui().showException(exceptionText(e));
+    }
+    return false;
+}
+
+qint32 TfrmMain::VersioneFile(const QString &sNomeFile)
+{
+    const QString path = zt_tools::appl_directory() + sNomeFile;
+    if (!QFileInfo::exists(path))
+        return 0;
+    platform::DispatchPtr fso = platform::automation::createOleObject(QStringLiteral("Scripting.FileSystemObject"));
+    platform::OleArgs args{platform::OleVariant(path)};
+    return PackVersione(fso->invoke(QStringLiteral("GetFileVersion"), args).toString());
+}
+
+void TfrmMain::btn_EsciClick() { close(); }

@@ -1,0 +1,173 @@
+#pragma once
+// The main window: campaign choice, period, extraction and eligible-patient grids, and exports.
+// The class spans several files, one per concern (Main_FRM_<concern>.cpp); this one holds the
+// start-up, the sign-in at start-up and the shut-down.
+#include "bridge/global_types.h"
+#include "platform/automation.h"
+#include "platform/ui.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QTableView;
+class TUser;
+class TXLSWrite;
+class Tzt_wrap_quenbrik;
+namespace platform {
+class ClientDataSet;
+class ClientDataSetModel;
+} // namespace platform
+namespace Ui {
+class frmMain;
+}
+
+enum typeVaccino { VAC_INFLUENZA, VAC_PNEUMOCOCCO, VAC_MENINGOCOCCO, VAC_ANTITETANICA, VAC_COVID, VAC_ZOSTER };
+enum typeFascia { FASCIA_CODE, FASCIA_DESCRIZIONE };
+
+// The age-band table of the current campaign; its operations come with the age-band concern.
+class TFascia {
+public:
+    typeVaccino FtipoVaccino = VAC_INFLUENZA;
+    StrArray FaFasceCod;
+    StrArray FaFasceDes;
+    StrArray FaFasceEtaMin;
+    StrArray FaFasceEtaMax;
+    StrArray FaCoorti;
+};
+
+// Whether single sign-on is switched on ("SSO_attiva" reads exactly "yes").
+bool SSOAttivo();
+// Asks "ZorpaSSO" for the credentials; false when there is nothing to sign in with (no reply,
+// "abort", or the object failing, which is shown).
+bool LoginSSO(QString &sUsername, QString &sPassword, QString &sToken, QString &sUserId);
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Packed file versions: a.b.c.d folded as value * 256 + part, 32-bit wrap-around.
+    static constexpr quint32 VersioneXmlDllNuova = 33554699;   // 2.0.1.11
+    static constexpr quint32 VersioneZTExeNuova = 220671616;   // 13.39.46.128
+    static qint32 PackVersione(const QString &versione);
+    // Compared as unsigned numbers, so that a first part of 128 or more still counts as newer.
+    static bool VersioneAlmeno(qint32 versione, quint32 soglia) { return quint32(versione) >= soglia; }
+
+    // Runs the whole set-up (FormCreate) before returning. When the sign-in fails the application
+    // is told to terminate (application::Terminated()) and the window must not be shown.
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    Ui::frmMain *ui() const { return m_ui.get(); }
+
+    // Properties.
+    Tzt_wrap_quenbrik *Quenbrik() const { return FQuenbrik.get(); }
+    void SetQuenbrik(std::shared_ptr<Tzt_wrap_quenbrik> value) { FQuenbrik = std::move(value); }
+    TFascia *Fascia() const { return FFascia.get(); }
+    TUser *User() const { return FUser.get(); }
+    void SetUser(std::shared_ptr<TUser> value) { FUser = std::move(value); }
+    QString Campagna() const { return sCampagna; }
+    void SetCampagna(const QString &value) { sCampagna = value; }
+    QString FileXml() const { return FFileXml; }
+    QString FilePdf() const { return FFilePdf; }
+    typeVaccino TipoVaccino() const { return FTipo; }
+    void SetTipoVaccino(typeVaccino value);
+    bool vitaminaD() const { return FvitaminaD; }
+    void SetvitaminaD(bool value);
+    QString Regione() const { return FRegione; }
+    bool NoVax() const { return FNoVax; }
+    qint32 VersioneXmlDll() const { return FVersioneXmlDll; }
+    bool XmlDllNew() const { return FXmlDllNew; }
+    qint32 VersioneZTExe() const { return FVersioneZTExe; }
+    bool ZTExeNew() const { return FZTExeNew; }
+    bool bNuovoPat() const { return FbNuovoPat; }
+    bool HaTabellaAttributi() const { return FbHaTabellaAttributi; }
+    TXLSWrite *XLSWriter() const { return XLSWrite; }
+
+    // The packed file version of a file of the host installation folder; 0 when the file is
+    // missing or has no version. Raises when the file system object fails.
+    qint32 VersioneFile(const QString &sNomeFile);
+
+    // Campaign state and view.
+    void InizializzaCampagna();
+    void AggiornaLabelDottore();
+
+    // Datasets and their grid models (the data sources).
+    platform::ClientDataSet *ClientDSQuorvel = nullptr;
+    platform::ClientDataSet *PazientiDS = nullptr;
+    platform::ClientDataSetModel *DSQuorvel = nullptr;
+    platform::ClientDataSetModel *DSPazienti = nullptr;
+    // The settings of the exports' save dialog.
+    platform::SaveDialogRequest SaveDialog;
+
+public slots:
+    void btn_EsciClick();
+    // Handlers of the campaign, extraction and export concerns.
+    void btn_CaricaClick();
+    void btn_SalvaClick();
+    void Button1Click();
+    void btn_saveClick();
+    void chk_influenzaClick();
+    void chk_pneumococcoClick();
+    void btn_vaccinabiliClick();
+    void btn_StampaVaccinabiliClick();
+    void btn_save_csvClick();
+    void chk_meningococcoClick();
+    void chk_tetanoClick();
+    void btn_Salva_VaccinabiliClick();
+    void chk_influenza_vit_DClick();
+    void btn_EstraiNoVaxClick();
+    void chk_covidClick();
+    void rbEsecutoreClick();
+    void chk_zosterClick();
+    void edt_coorte1Change();
+    void edt_coorte2Change();
+    void GridQuorvelTitleClick(QTableView *grid, int column);
+
+public:
+    bool ClientDSQuorvelFilterRecord(platform::ClientDataSet &dataSet);
+
+private:
+    void FormCreate();
+    bool SignIn();
+
+    std::unique_ptr<Ui::frmMain> m_ui;
+
+    std::unique_ptr<TFascia> FFascia;
+    std::shared_ptr<Tzt_wrap_quenbrik> FQuenbrik;
+    std::shared_ptr<TUser> FUser;
+
+public:
+    qint32 nVac = 0;
+    qint32 nVaccinabili = 0;
+
+private:
+    QString sCampagna;
+    QString FFileXml;
+    QString FFilePdf;
+    typeVaccino FTipo = VAC_INFLUENZA;
+
+public:
+    qint32 PreviousColumnIndex = 0;
+    platform::OleVariant FOEngine;
+
+private:
+    bool FvitaminaD = false;
+    bool FNoVax = false;
+    qint32 FVersioneXmlDll = 0;
+    bool FXmlDllNew = false;
+    qint32 FVersioneZTExe = 0;
+    bool FZTExeNew = false;
+    bool FbNuovoPat = false;
+
+public:
+    // Cached vaccine code lists per campaign.
+    QString FListaInfluenza, FListaPneumococco, FListaMeningococco, FListaTetano, FListaCovid, FListaZoster;
+    bool FbHaTabellaAttributi = false;
+
+private:
+    TXLSWrite *XLSWrite = nullptr; // owned by the window
+    QString FRegione;
+};
+
+// The main window of the running program (the entry's form variable).
+extern TfrmMain *frmMain;

@@ -1,0 +1,22 @@
+#pragma once
+// What the program's entry and the main window share about the application as a whole: the
+// request to terminate (a failed sign-in) and the clock of the start-up. Both are hooks so that
+// tests can drive the start-up in their own process.
+#include <QDateTime>
+#include <functional>
+
+namespace application {
+
+// Asks the application to end: a running message loop stops, and the entry does not start one.
+void Terminate();
+bool Terminated();
+void ResetTerminated(); // for tests
+
+// The current date and time; tests may inject another clock (nullptr restores the real one).
+QDateTime Now();
+void SetNowSource(std::function<QDateTime()> source);
+
+// Caption of the plain message boxes: the program's title.
+inline constexpr const char *Title = "Quorvel";
+
+} // namespace application

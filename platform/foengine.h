@@ -1,0 +1,20 @@
+#pragma once
+// "FOEngine.1.0": renders an XSL-FO text to a PDF file with Apache FOP.
+//   RenderToPath(fo text, pdf path) -> Empty; afterwards a PDF stands at the path.
+// FOP runs as a process (argument list, no shell) on a temporary FO file, with a configuration
+// that embeds the DejaVu fonts, also for the generic and base-14 family names. A failed run, or a
+// run that leaves no PDF, raises AutomationError and leaves the path untouched.
+#include <QString>
+
+namespace platform {
+
+void registerFoEngine(); // registers the ProgID "FOEngine.1.0"
+
+namespace foengine {
+// The FOP configuration written for every run (exposed for tests and diagnostics).
+QString fopConfiguration(const QString &fontDirectory);
+// Renders directly; the same as the automation method. Raises AutomationError.
+void renderToPath(const QString &foText, const QString &pdfPath);
+} // namespace foengine
+
+} // namespace platform

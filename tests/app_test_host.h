@@ -1,0 +1,132 @@
+#pragma once
+// A small host installation for the sign-in and start-up suites: one doctor, optional other users,
+// the registry switches of single sign-on and the reply of the single sign-on object.
+#include "host/demo/hostbuilder.h"
+#include "host/server/hostserver.h"
+#include "host/sso/zorpasso.h"
+#include "platform/automation.h"
+#include "platform/filesystemobject.h"
+#include "platform/foengine.h"
+#include "platform/registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace apptest {
+
+// A component of a form by its name.
+template <typename T>
+T *child(const QObject *form, const char *name)
+{
+    T *c = form->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("component %s missing", name);
+    return c;
+}
+
+inline hostdemo::User doctor()
+{
+    hostdemo::User u;
+    u.userId = QStringLiteral("MRSSGPP");
+    u.username = QStringLiteral("rossi");
+    u.password = QStringLiteral("segreta");
+    u.nome = QStringLiteral("Giuseppe");
+    u.cognome = QStringLiteral("Rossi");
+    u.codiceFiscale = QStringLiteral("RSSGPP60A01H501X");
+    u.codiceRegione = QStringLiteral("130");
+    u.codiceRegionale = QStringLiteral("123456");
+    u.asl = QStringLiteral("ASL 1");
+    return u;
+}
+
+struct HostOptions {
+    QList<hostdemo::User> users{doctor()};
+    QString serverVersion = QStringLiteral("13.39.46.128");
+    QString xmlDllVersion = QStringLiteral("2.0.1.11");
+    bool attributeTable = true;
+    // Extra registry lines appended to the host's registry file (without the header).
+    QString registryExtra;
+    // The reply file of the single sign-on object; nothing written when null.
+    QString ssoReply;
+    bool writeSsoReply = false;
+};
+
+// Builds the host in a temporary folder and points this process's registry at it.
+class TestHost {
+public:
+    explicit TestHost(const HostOptions &options = {})
+    {
+        hostdemo::HostBuilder builder(m_dir.path());
+        for (const hostdemo::User &u : options.users)
+            builder.addUser(u);
+        builder.setServerVersion(options.serverVersion);
+        builder.setXmlDllVersion(options.xmlDllVersion);
+        if (!options.attributeTable)
+            builder.dropAttributeTable();
+        builder.setLogSwitch(false);
+        m_folder = builder.folder();
+        m_registry = builder.registryFile();
+        builder.writeInstallation();
+        if (!options.registryExtra.isEmpty())
+            appendRegistry(options.registryExtra);
+        if (options.writeSsoReply)
+            setSsoReply(options.ssoReply);
+        hostdemo::useRegistryFile(m_registry);
+        hostserver::TestControl::reset();
+    }
+
+    QString folder() const { return m_folder; }
+
+    void setSsoReply(const QString &reply)
+    {
+        QFile f(m_folder + QStringLiteral("sso_reply.txt"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(reply.toUtf8());
+    }
+
+    void appendRegistry(const QString &lines)
+    {
+        QFile f(m_registry);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        QByteArray bytes = f.readAll();
+        f.close();
+        QString text;
+        if (bytes.startsWith("\xFF\xFE"))
+            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        else
+            text = QString::fromUtf8(bytes);
+        text += QStringLiteral("\r\n") + lines + QStringLiteral("\r\n");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text.toUtf8());
+        platform::registry::invalidateCache();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_registry;
+};
+
+inline const char *ssoOn()
+{
+    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow]\r\n\"SSO_attiva\"=\"yes\"";
+}
+
+inline QString ssoReplyFor(const hostdemo::User &u)
+{
+    return QStringLiteral("executedAction=login\r\nusername=%1\r\npassword=%2\r\nSSOToken=tok-1\r\nuserid=%3")
+        .arg(u.username, u.password, u.userId);
+}
+
+// Every automation object that the program's entry registers.
+inline void registerObjects()
+{
+    platform::registerFoEngine();
+    platform::registerFileSystemObject();
+    hostserver::registerServer();
+    host::registerZorpaSso();
+}
+
+} // namespace apptest

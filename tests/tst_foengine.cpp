@@ -1,0 +1,129 @@
+#include "platform/automation.h"
+#include "platform/foengine.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+QString foDocument(const QString &declaration, const QString &family, const QString &body)
+{
+    return declaration + QStringLiteral(
+               "<fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">"
+               "<fo:layout-master-set><fo:simple-page-master master-name=\"A4\" page-height=\"29.7cm\" "
+               "page-width=\"21cm\" margin=\"2cm\"><fo:region-body/></fo:simple-page-master></fo:layout-master-set>"
+               "<fo:page-sequence master-reference=\"A4\"><fo:flow flow-name=\"xsl-region-body\">"
+               "<fo:block font-family=\"%1\">%2</fo:block><fo:block font-family=\"%1\" font-weight=\"bold\">%2</fo:block>"
+               "</fo:flow></fo:page-sequence></fo:root>")
+        .arg(family, body);
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TstFoEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rendersTextWithAccents_data();
+    void rendersTextWithAccents();
+    void failingDocumentRaisesAndLeavesNoFile();
+    void missingArgumentsRaise();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstFoEngine::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fop")).isEmpty())
+        QSKIP("Apache FOP is not installed");
+    QVERIFY(m_dir.isValid());
+    registerFoEngine();
+}
+
+void TstFoEngine::rendersTextWithAccents_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("sans, UTF-8") << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") << QStringLiteral("sans-serif");
+    // The text arrives decoded; a stale encoding in its declaration must not garble it.
+    QTest::newRow("Helvetica, declared Latin-1") << QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+                                                 << QStringLiteral("Helvetica");
+    QTest::newRow("serif, no declaration") << QString() << QStringLiteral("serif");
+}
+
+void TstFoEngine::rendersTextWithAccents()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QString, family);
+    const QString text = QStringLiteral("Vaccinazioni antinfluenzali: età ≥ 65, città di Forlì, perché sì – €");
+    const QString pdf = m_dir.filePath(QStringLiteral("out %1.pdf").arg(QTest::currentDataTag()));
+    QFile::remove(pdf);
+    // A stale file of the same name is replaced.
+    {
+        QFile stale(pdf);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("stale");
+    }
+
+    DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
+    OleArgs args{OleVariant(foDocument(declaration, family, text)), OleVariant(pdf)};
+    engine->invoke(QStringLiteral("RenderToPath"), args);
+
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    const QString extracted = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                                 QStringLiteral("-")});
+    // FOP sets "fl" as a ligature; compare compatibility forms.
+    QVERIFY2(extracted.normalized(QString::NormalizationForm_KC).simplified().contains(text), qPrintable(extracted));
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    QVERIFY2(fonts.contains(QLatin1String("DejaVu")), qPrintable(fonts));
+    // Every font of the file is embedded ("emb" column "yes").
+    const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!rows.isEmpty());
+    for (const QString &row : rows)
+        QVERIFY2(row.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s"))), qPrintable(row));
+}
+
+void TstFoEngine::failingDocumentRaisesAndLeavesNoFile()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("broken.pdf"));
+    DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
+    // Well-formed XML that is no XSL-FO document.
+    QVERIFY_THROWS_EXCEPTION(AutomationError, engine->call(QStringLiteral("RenderToPath"),
+                                                           QStringLiteral("<html><body>no</body></html>"), pdf));
+    QVERIFY(!QFile::exists(pdf));
+    // Not even XML.
+    QVERIFY_THROWS_EXCEPTION(AutomationError,
+                             engine->call(QStringLiteral("RenderToPath"), QStringLiteral("<fo:root"), pdf));
+    QVERIFY(!QFile::exists(pdf));
+    // A folder that does not exist cannot receive the file.
+    QVERIFY_THROWS_EXCEPTION(AutomationError,
+                             engine->call(QStringLiteral("RenderToPath"),
+                                          foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("x")),
+                                          m_dir.filePath(QStringLiteral("missing/folder/x.pdf"))));
+}
+
+void TstFoEngine::missingArgumentsRaise()
+{
+    DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
+    QVERIFY_THROWS_EXCEPTION(AutomationError, engine->call(QStringLiteral("RenderToPath"), QStringLiteral("<x/>")));
+}
+
+QTEST_GUILESS_MAIN(TstFoEngine)
+#include "tst_foengine.moc"

@@ -1,0 +1,152 @@
+// The main window as the doctor sees it after signing in: nothing overlaps and no caption is cut,
+// at the design size and at the smallest size. With ZT_SCREENSHOT set, the window at its design
+// size is also saved as a picture there; with ZT_SCREENSHOT_REGISTRY naming the registry file of a
+// demo host, the run signs in to that host through the log-in dialog as the demo doctor.
+#include "app/Main_FRM.h"
+#include "app/application.h"
+#include "app/formLogin.h"
+#include "app_test_host.h"
+#include "platform/ui.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QGroupBox>
+#include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Widgets that the doctor sees as single items: the leaves of the form, plus grids and date
+// pickers (whose inner parts are theirs).
+QList<QWidget *> visibleItems(QWidget *window)
+{
+    QList<QWidget *> items;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != window)
+            continue;
+        bool insideItem = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+                insideItem = true;
+        if (insideItem)
+            continue;
+        const bool container = !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()
+                               && !qobject_cast<QAbstractScrollArea *>(w) && !qobject_cast<QAbstractSpinBox *>(w);
+        if (!container)
+            items << w;
+    }
+    return items;
+}
+
+QRect onWindow(QWidget *w, QWidget *window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+} // namespace
+
+class TstMainWindowLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void layout_data();
+    void layout();
+
+private:
+    std::unique_ptr<apptest::TestHost> m_host;
+    std::unique_ptr<platform::ScopedScriptedUi> m_ui;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+void TstMainWindowLayout::initTestCase()
+{
+    apptest::registerObjects();
+    m_ui = std::make_unique<platform::ScopedScriptedUi>();
+    const QString demoRegistry = qEnvironmentVariable("ZT_SCREENSHOT_REGISTRY");
+    if (demoRegistry.isEmpty()) {
+        apptest::HostOptions o;
+        o.registryExtra = QString::fromLatin1(apptest::ssoOn());
+        o.writeSsoReply = true;
+        o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
+        m_host = std::make_unique<apptest::TestHost>(o);
+        application::SetNowSource([] { return QDateTime(QDate(2024, 11, 15), QTime(10, 30)); });
+    } else {
+        hostdemo::useRegistryFile(demoRegistry);
+        QTimer::singleShot(0, this, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!qobject_cast<TfrmLogin *>(dialog))
+                return;
+            dialog->findChild<QLineEdit *>(QStringLiteral("editUtente"))->setText(QStringLiteral("demo"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("editPassword"))->setText(QStringLiteral("demo"));
+            dialog->findChild<QPushButton *>(QStringLiteral("ButtonOk"))->click();
+        });
+    }
+    m_window = std::make_unique<TfrmMain>();
+    QVERIFY(!application::Terminated());
+    QVERIFY((*m_ui)->exceptions().isEmpty());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The window as the start-up leaves it.
+    const QString shot = qEnvironmentVariable("ZT_SCREENSHOT");
+    if (!shot.isEmpty())
+        QVERIFY(m_window->grab().save(shot));
+}
+
+void TstMainWindowLayout::cleanupTestCase()
+{
+    m_window.reset();
+    application::SetNowSource(nullptr);
+    m_ui.reset();
+    m_host.reset();
+}
+
+void TstMainWindowLayout::layout_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("cohorts"); // the pneumococcal view shows the cohort group
+    QTest::newRow("design size") << QSize(920, 534) << false;
+    QTest::newRow("design size, cohorts shown") << QSize(920, 534) << true;
+    QTest::newRow("smallest size, cohorts shown") << QSize(850, 350) << true;
+}
+
+void TstMainWindowLayout::layout()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, cohorts);
+    TfrmMain *window = m_window.get();
+    window->SetTipoVaccino(cohorts ? VAC_PNEUMOCOCCO : VAC_INFLUENZA);
+    window->resize(size);
+    QTRY_COMPARE(window->size(), size);
+    QCoreApplication::processEvents();
+
+    const QList<QWidget *> items = visibleItems(window);
+    if (qEnvironmentVariableIsSet("ZT_LAYOUT_DUMP"))
+        for (QWidget *w : items)
+            qInfo() << w->objectName() << onWindow(w, window) << w->minimumSizeHint();
+    QVERIFY(items.size() > 20);
+    for (QWidget *a : items) {
+        const QRect ra = onWindow(a, window);
+        QVERIFY2(window->rect().contains(ra), qPrintable(a->objectName()));
+        // A caption that does not fit is cut.
+        if (qobject_cast<QAbstractButton *>(a) || qobject_cast<QLabel *>(a))
+            QVERIFY2(a->width() >= a->minimumSizeHint().width(), qPrintable(a->objectName()));
+        for (QWidget *b : items) {
+            if (a >= b)
+                continue;
+            const bool grids = qobject_cast<QTableView *>(a) && qobject_cast<QTableView *>(b);
+            if (grids)
+                continue; // the two grids share their place by design
+            QVERIFY2(!ra.intersects(onWindow(b, window)),
+                     qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+        }
+    }
+    // The grids take what the window grows by; at the design size they show a good number of rows.
+    const int gridHeight = window->findChild<QTableView *>(QStringLiteral("GridPazienti"))->height();
+    QVERIFY2(gridHeight >= (size.height() >= 534 ? 220 : 50), qPrintable(QString::number(gridHeight)));
+}
+
+QTEST_MAIN(TstMainWindowLayout)
+#include "tst_mainwindow_layout.moc"
