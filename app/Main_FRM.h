@@ -167,6 +167,25 @@ public:
 private:
     TXLSWrite *XLSWrite = nullptr; // owned by the window
     QString FRegione;
+
+    // ---- campaign choice, view state and vaccine code lists ----
+
+
+
+    // ---- extraction of vaccinations ----
+
+
+
+    // ---- eligible patients and their categories ----
+
+
+
+    // ---- summaries of vaccinations and of eligible patients ----
+
+
+
+    // ---- spreadsheets and the regional registry file ----
+
 };
 
 // The main window of the running program (the entry's form variable).
