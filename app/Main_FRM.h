@@ -185,7 +185,17 @@ private:
 
 
     // ---- spreadsheets and the regional registry file ----
+public:
+    // The save dialog of every export: sets all five settings of SaveDialog, shows it owned by
+    // hWnd; true with the chosen path in sFileName, false (sFileName untouched) on cancel.
+    bool ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QString &sFilter,
+                    const QString &sInitialDir, const QString &sTitle, QString &sFileName);
+    // The regional category code of region "090"; empty elsewhere and for unknown categories.
+    QString DecodeCategoriaRegione(const QString &sCategoria) const;
 
+private:
+    void SalvaExcelLista();
+    void SalvaExcelVaccinazioni();
 };
 
 // The main window of the running program (the entry's form variable).
