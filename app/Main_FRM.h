@@ -177,7 +177,22 @@ private:
 
 
     // ---- eligible patients and their categories ----
+public:
+    // Eligibility categories: whether the age reaches the campaign's threshold (60 for
+    // influenza, 65 otherwise; the age is the difference of the years), whether an exemption or an
+    // ICD-9 code marks a risk condition (a code outside the risk lists may flag a pregnancy), and
+    // the text of a category code "1" to "5" for the current campaign.
+    static bool SuperaEtaSoglia(typeVaccino tipo, double dataRiferimento, double dataNascita);
+    static bool IsEsenzioneARischio(const QString &codice);
+    static bool IsDiagnosiARischio(const QString &codice, bool &gravidanza);
+    QString DescrizioneCategoria(const QString &categoria) const;
+    // The latest execution date ("yyyy-mm-dd") of a vaccination of the current campaign in the
+    // period for the patient with this key (hex form of the host id); empty when there is none.
+    QString DataUltimaVaccinazione(const QString &chiave);
 
+private:
+    // Examines the current patient of the loaded list and appends a row when one category holds.
+    void EsaminaPaziente(double dataRiferimento);
 
 
     // ---- summaries of vaccinations and of eligible patients ----

@@ -8,7 +8,6 @@ void TfrmMain::Button1Click() {}
 void TfrmMain::btn_saveClick() {}
 void TfrmMain::chk_influenzaClick() {}
 void TfrmMain::chk_pneumococcoClick() {}
-void TfrmMain::btn_vaccinabiliClick() {}
 void TfrmMain::btn_StampaVaccinabiliClick() {}
 void TfrmMain::btn_save_csvClick() {}
 void TfrmMain::chk_meningococcoClick() {}
