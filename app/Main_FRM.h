@@ -173,8 +173,25 @@ private:
 
 
     // ---- extraction of vaccinations ----
+public:
+    // Fills ClientDSQuorvel with the vaccinations (or, with NoVax, the refusals) of the campaign
+    // and period; run by "Estrai" and "Estrai NO VAX".
+    void EstraiVaccinazioni();
+    // An attribute of a host user read through the doctor's professional object; "" when the
+    // user is not found.
+    QString LeggiAttributoUtente(const QString &sUserId, const QString &sAttributo);
+    // The year of the reference date minus the year of birth (month and day do not count).
+    static qint32 CalcolaEta(double dDataRiferimento, double dDataNascita);
+    // The lot number (characters 1-14) or, with bScadenza, the expiry "dd-mm-yyyy" held as yymmdd
+    // in characters 15-20; "" when the expiry is missing or has a zero part.
+    static QString DecodeLotto(const QString &sLotto, bool bScadenza);
+    // "dd-mm-yyyy"; the time is ignored.
+    static QString FormattaData(double dData);
 
-
+private:
+    // The vaccinating user's fiscal code, kept while consecutive rows name the same user.
+    QString sPrevInoculatore;
+    QString sPrevCodiceFiscaleInoculatore;
 
     // ---- eligible patients and their categories ----
 public:

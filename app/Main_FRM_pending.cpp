@@ -2,7 +2,6 @@
 // bands, extraction, eligible patients, exports). Each concern moves its handlers out of here.
 #include "app/Main_FRM.h"
 
-void TfrmMain::btn_CaricaClick() {}
 void TfrmMain::btn_SalvaClick() {}
 void TfrmMain::Button1Click() {}
 void TfrmMain::btn_saveClick() {}
@@ -14,7 +13,6 @@ void TfrmMain::chk_meningococcoClick() {}
 void TfrmMain::chk_tetanoClick() {}
 void TfrmMain::btn_Salva_VaccinabiliClick() {}
 void TfrmMain::chk_influenza_vit_DClick() {}
-void TfrmMain::btn_EstraiNoVaxClick() {}
 void TfrmMain::chk_covidClick() {}
 void TfrmMain::rbEsecutoreClick() {}
 void TfrmMain::chk_zosterClick() {}
