@@ -3,8 +3,4 @@
 #include "app/Main_FRM.h"
 
 void TfrmMain::btn_SalvaClick() {}
-void TfrmMain::Button1Click() {}
-void TfrmMain::btn_saveClick() {}
 void TfrmMain::btn_StampaVaccinabiliClick() {}
-void TfrmMain::btn_save_csvClick() {}
-void TfrmMain::btn_Salva_VaccinabiliClick() {}
