@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -47,11 +48,12 @@ QString conEstensioneXls(const QString &sNomeFile)
 }
 
 // Writes one sheet of the writer's workbook: the title in column 0 of row 1, the column titles
-// in row 3 and up to nRighe records of the dataset from row 4, in the dataset's current order.
+// in row 3 and, from row 4, up to nRighe records of the dataset (all when nRighe is empty) in the
+// dataset's current order.
 // CloseFile runs however the writing ends, so what was written is saved; the result says whether
 // the file was written. An error of OpenFile leaves the workbook unsaved and reaches the caller.
 bool scriviFoglio(TXLSWrite &xls, const QString &sNomeFile, const QString &sFoglio, const QString &sTitolo,
-                  const QList<Colonna> &colonne, platform::ClientDataSet &ds, int nRighe)
+                  const QList<Colonna> &colonne, platform::ClientDataSet &ds, std::optional<int> nRighe)
 {
     xls.setXLSVersion(xls97);
     xls.setFileName(sNomeFile);
@@ -63,7 +65,8 @@ bool scriviFoglio(TXLSWrite &xls, const QString &sNomeFile, const QString &sFogl
         for (int c = 0; c < colonne.size(); ++c)
             xls.WriteString(c, 3, 0, colonne.at(c).titolo);
         ds.first();
-        for (int n = 1; n <= nRighe && !ds.eof(); ++n) {
+        const int nTotale = nRighe.value_or(ds.recordCount());
+        for (int n = 1; n <= nTotale && !ds.eof(); ++n) {
             for (int c = 0; c < colonne.size(); ++c)
                 xls.WriteString(c, n + 3, 0, colonne.at(c).valore(n));
             ds.next();
@@ -262,7 +265,7 @@ void TfrmMain::SalvaExcelVaccinazioni()
 
     // While the vitamin-D view is on, the count covers only the records it keeps.
     const QString sTitolo = TitoloVaccinazioni(true);
-    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, ds.recordCount()))
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, std::nullopt))
         MostraSalvato();
 }
 
@@ -318,7 +321,7 @@ void TfrmMain::SalvaVaccinabiliExcel()
         };
         const QString sTitolo = QStringLiteral("Vaccinabili - Dr ") + User()->NomeMedico() + QStringLiteral(" ")
                                 + User()->CognomeMedico() + QStringLiteral(" CF: ") + User()->CodiceFiscale();
-        if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinabili"), sTitolo, colonne, ds, ds.recordCount()))
+        if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinabili"), sTitolo, colonne, ds, std::nullopt))
             MostraSalvato();
     } catch (const std::exception &e) {
         // What was written is saved already; the error is shown in the plain message box.
