@@ -248,6 +248,8 @@ public:
     QString DataUltimaVaccinazione(const QString &chiave);
 
 private:
+    // The search behind "Vaccinabili"; raises what the datasets raise.
+    void CercaVaccinabili();
     // Examines the current patient of the loaded list and appends a row when one category holds.
     void EsaminaPaziente(double dataRiferimento);
 
