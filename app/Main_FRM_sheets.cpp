@@ -84,13 +84,54 @@ Colonna campo(const QString &titolo, platform::ClientDataSet &ds, const QString 
     return {titolo, [&ds, nomeCampo](int) { return ds.fieldByName(nomeCampo).asString(); }};
 }
 
+// The same, titled with the field's name.
+Colonna campo(platform::ClientDataSet &ds, const QString &nomeCampo) { return campo(nomeCampo, ds, nomeCampo); }
+
 // A column holding a date field as "dd-mm-yyyy" (an empty date gives 30-12-1899).
-Colonna campoData(const QString &titolo, platform::ClientDataSet &ds, const QString &nomeCampo)
+Colonna campoData(platform::ClientDataSet &ds, const QString &nomeCampo)
 {
-    return {titolo, [&ds, nomeCampo](int) { return TfrmMain::FormattaData(ds.fieldByName(nomeCampo).asDateTime()); }};
+    return {nomeCampo, [&ds, nomeCampo](int) { return TfrmMain::FormattaData(ds.fieldByName(nomeCampo).asDateTime()); }};
 }
 
 Colonna numeroRiga() { return {QStringLiteral("Nr."), [](int n) { return tools::int2string(n, 10); }}; }
+
+// The columns that open both layouts of vaccinations: row number, date, the patient and the age.
+QList<Colonna> colonneAssistito(platform::ClientDataSet &ds)
+{
+    return {numeroRiga(),
+            campoData(ds, QStringLiteral("Data")),
+            campo(ds, QStringLiteral("CodiceFiscale")),
+            campo(ds, QStringLiteral("Cognome")),
+            campo(ds, QStringLiteral("Nome")),
+            campo(ds, QStringLiteral("Sesso")),
+            campoData(ds, QStringLiteral("DataNascita")),
+            campo(ds, QStringLiteral("Età"))};
+}
+
+// The product of a vaccination: code, name, and the lot number and expiry held in "Lotto".
+QList<Colonna> colonneFarmaco(platform::ClientDataSet &ds)
+{
+    const auto lotto = [&ds](bool bScadenza) {
+        return [&ds, bScadenza](int) { return TfrmMain::DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), bScadenza); };
+    };
+    return {campo(ds, QStringLiteral("Minsan")), campo(ds, QStringLiteral("Farmaco")), {QStringLiteral("Lotto"), lotto(false)},
+            {QStringLiteral("Scadenza"), lotto(true)}};
+}
+
+// The contacts that close the rows of vaccinations.
+QList<Colonna> colonneRecapiti(platform::ClientDataSet &ds)
+{
+    return {campo(ds, QStringLiteral("Indirizzo")), campo(ds, QStringLiteral("Telefono")), campo(ds, QStringLiteral("Cellulare")),
+            campo(QStringLiteral("Email"), ds, QStringLiteral("EMail"))};
+}
+
+// The place of execution, named by the layout's mapping.
+Colonna colonnaLuogo(platform::ClientDataSet &ds, QString (*luogo)(const QString &))
+{
+    return {QStringLiteral("Eseguito"), [&ds, luogo](int) { return luogo(ds.fieldByName(QStringLiteral("luogo_esecuzione")).asString()); }};
+}
+
+Colonna colonnaRifiuto(platform::ClientDataSet &ds) { return campo(QStringLiteral("Motivazione rifiuto"), ds, QStringLiteral("no_vax")); }
 
 // The place of execution as the full layout names it.
 QString luogoEsteso(const QString &luogo)
@@ -181,31 +222,14 @@ void TfrmMain::SalvaExcelLista()
     sNomeFile = conEstensioneXls(sNomeFile);
 
     platform::ClientDataSet &ds = *ClientDSQuorvel;
-    QList<Colonna> colonne{
-        numeroRiga(),
-        campoData(QStringLiteral("Data"), ds, QStringLiteral("Data")),
-        campo(QStringLiteral("CodiceFiscale"), ds, QStringLiteral("CodiceFiscale")),
-        campo(QStringLiteral("Cognome"), ds, QStringLiteral("Cognome")),
-        campo(QStringLiteral("Nome"), ds, QStringLiteral("Nome")),
-        campo(QStringLiteral("Sesso"), ds, QStringLiteral("Sesso")),
-        campoData(QStringLiteral("DataNascita"), ds, QStringLiteral("DataNascita")),
-        // These campaigns have no age bands: the column holds the age itself.
-        campo(QStringLiteral("Età"), ds, QStringLiteral("Età")),
-        campo(QStringLiteral("Nota"), ds, QStringLiteral("Nota")),
-    };
+    // These campaigns have no age bands: the column "Età" holds the age itself.
+    QList<Colonna> colonne = colonneAssistito(ds);
+    colonne << campo(ds, QStringLiteral("Nota"));
     if (FNoVax) {
         // A refusal's row ends with its reason, and so does the title row.
-        colonne << campo(QStringLiteral("Motivazione rifiuto"), ds, QStringLiteral("no_vax"));
+        colonne << colonnaRifiuto(ds);
     } else {
-        colonne << campo(QStringLiteral("Minsan"), ds, QStringLiteral("Minsan"))
-                << campo(QStringLiteral("Farmaco"), ds, QStringLiteral("Farmaco"))
-                << Colonna{QStringLiteral("Lotto"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), false); }}
-                << Colonna{QStringLiteral("Scadenza"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), true); }}
-                << Colonna{QStringLiteral("Eseguito"), [&ds](int) { return luogoLista(ds.fieldByName(QStringLiteral("luogo_esecuzione")).asString()); }}
-                << campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Indirizzo"))
-                << campo(QStringLiteral("Telefono"), ds, QStringLiteral("Telefono"))
-                << campo(QStringLiteral("Cellulare"), ds, QStringLiteral("Cellulare"))
-                << campo(QStringLiteral("Email"), ds, QStringLiteral("EMail"));
+        colonne << colonneFarmaco(ds) << colonnaLuogo(ds, luogoLista) << colonneRecapiti(ds);
     }
 
     const QString sTitolo = TitoloVaccinazioni(false);
@@ -224,46 +248,30 @@ void TfrmMain::SalvaExcelVaccinazioni()
     sNomeFile = conEstensioneXls(sNomeFile);
 
     platform::ClientDataSet &ds = *ClientDSQuorvel;
-    QList<Colonna> colonne{
-        numeroRiga(),
-        campoData(QStringLiteral("Data"), ds, QStringLiteral("Data")),
-        campo(QStringLiteral("CodiceFiscale"), ds, QStringLiteral("CodiceFiscale")),
-        campo(QStringLiteral("Cognome"), ds, QStringLiteral("Cognome")),
-        campo(QStringLiteral("Nome"), ds, QStringLiteral("Nome")),
-        campo(QStringLiteral("Sesso"), ds, QStringLiteral("Sesso")),
-        campoData(QStringLiteral("DataNascita"), ds, QStringLiteral("DataNascita")),
-        campo(QStringLiteral("Età"), ds, QStringLiteral("Età")),
-    };
+    QList<Colonna> colonne = colonneAssistito(ds);
     if (FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
-        colonne << campo(QStringLiteral("Dose"), ds, QStringLiteral("Dose"));
+        colonne << campo(ds, QStringLiteral("Dose"));
     colonne << campo(QStringLiteral("Categoria"), ds, QStringLiteral("Categoria Descrizione"));
     if (FRegione == QLatin1String("090"))
         colonne << Colonna{QStringLiteral("Codice cat"), [this, &ds](int) { return DecodeCategoriaRegione(ds.fieldByName(QStringLiteral("Categoria")).asString()); }};
-    colonne << campo(QStringLiteral("Nota"), ds, QStringLiteral("Nota"));
+    colonne << campo(ds, QStringLiteral("Nota"));
     if (FNoVax) {
-        colonne << campo(QStringLiteral("Motivazione rifiuto"), ds, QStringLiteral("no_vax"));
+        colonne << colonnaRifiuto(ds);
     } else {
-        colonne << campo(QStringLiteral("Minsan"), ds, QStringLiteral("Minsan"))
-                << campo(QStringLiteral("Farmaco"), ds, QStringLiteral("Farmaco"))
-                << Colonna{QStringLiteral("Lotto"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), false); }}
-                << Colonna{QStringLiteral("Scadenza"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), true); }}
+        colonne << colonneFarmaco(ds)
                 << Colonna{QStringLiteral("Acquistato"), [&ds](int) {
                        return ds.fieldByName(QStringLiteral("vaccino_fornito_da_asl")).asString() == QLatin1String("1") ? QStringLiteral("NO") : QStringLiteral("SI");
                    }}
-                << Colonna{QStringLiteral("Eseguito"), [&ds](int) { return luogoEsteso(ds.fieldByName(QStringLiteral("luogo_esecuzione")).asString()); }}
-                << campo(QStringLiteral("Residenza"), ds, QStringLiteral("comune_residenza"))
-                << campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Indirizzo"))
-                << campo(QStringLiteral("Telefono"), ds, QStringLiteral("Telefono"))
-                << campo(QStringLiteral("Cellulare"), ds, QStringLiteral("Cellulare"))
-                << campo(QStringLiteral("Email"), ds, QStringLiteral("EMail"));
+                << colonnaLuogo(ds, luogoEsteso) << campo(QStringLiteral("Residenza"), ds, QStringLiteral("comune_residenza"))
+                << colonneRecapiti(ds);
         if (FbNuovoPat) {
             for (const char *nome : {"Categoria", "Categoria Descrizione", "Categoria_Sanitaria", "Categoria_Sanitaria_reg",
                                      "Categoria Sanitaria Descrizione", "Condizione", "Condizione_reg", "Condizione Descrizione"})
-                colonne << campo(QString::fromLatin1(nome), ds, QString::fromLatin1(nome));
+                colonne << campo(ds, QString::fromLatin1(nome));
         }
     }
 
-    // While the vitamin-D view is on, the count covers only the records it keeps.
+    // Every record, counted while the vitamin-D view is on only among those it keeps.
     const QString sTitolo = TitoloVaccinazioni(true);
     if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, std::nullopt))
         MostraSalvato();
@@ -298,27 +306,16 @@ void TfrmMain::SalvaVaccinabiliExcel()
         sNomeFile = conEstensioneXls(sNomeFile);
 
         platform::ClientDataSet &ds = *PazientiDS;
-        QList<Colonna> colonne{
-            numeroRiga(),
-            campo(QStringLiteral("CodiceFiscale"), ds, QStringLiteral("CodiceFiscale")),
-            campo(QStringLiteral("Cognome"), ds, QStringLiteral("Cognome")),
-            campo(QStringLiteral("Nome"), ds, QStringLiteral("Nome")),
-            campo(QStringLiteral("Sesso"), ds, QStringLiteral("Sesso")),
-            campoData(QStringLiteral("DataNascita"), ds, QStringLiteral("DataNascita")),
-            campo(QStringLiteral("Età"), ds, QStringLiteral("Età")),
-            campo(QStringLiteral("Telefono"), ds, QStringLiteral("Telefono")),
-            campo(QStringLiteral("Cellulare"), ds, QStringLiteral("Cellulare")),
-            campo(QStringLiteral("Email"), ds, QStringLiteral("EMail")),
-            // The street and number; the full address of the dataset is not exported.
-            campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Via")),
-            campo(QStringLiteral("Comune"), ds, QStringLiteral("Comune")),
-            campo(QStringLiteral("CAP"), ds, QStringLiteral("CAP")),
-            campo(QStringLiteral("Fascia"), ds, QStringLiteral("Fascia")),
-            campo(QStringLiteral("Cat"), ds, QStringLiteral("Cat")),
-            campo(QStringLiteral("Diagnosi"), ds, QStringLiteral("Diagnosi")),
-            campo(QStringLiteral("Esenzione"), ds, QStringLiteral("Esenzione")),
-            campo(QStringLiteral("DataVaccinazione"), ds, QStringLiteral("DataVaccinazione")),
-        };
+        QList<Colonna> colonne{numeroRiga()};
+        for (const char *nome : {"CodiceFiscale", "Cognome", "Nome", "Sesso"})
+            colonne << campo(ds, QString::fromLatin1(nome));
+        colonne << campoData(ds, QStringLiteral("DataNascita"));
+        for (const QString &nome : {QStringLiteral("Età"), QStringLiteral("Telefono"), QStringLiteral("Cellulare")})
+            colonne << campo(ds, nome);
+        // "Indirizzo" holds the street and number; the full address of the dataset is not exported.
+        colonne << campo(QStringLiteral("Email"), ds, QStringLiteral("EMail")) << campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Via"));
+        for (const char *nome : {"Comune", "CAP", "Fascia", "Cat", "Diagnosi", "Esenzione", "DataVaccinazione"})
+            colonne << campo(ds, QString::fromLatin1(nome));
         const QString sTitolo = QStringLiteral("Vaccinabili - Dr ") + User()->NomeMedico() + QStringLiteral(" ")
                                 + User()->CognomeMedico() + QStringLiteral(" CF: ") + User()->CodiceFiscale();
         if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinabili"), sTitolo, colonne, ds, std::nullopt))

@@ -110,6 +110,51 @@ private:
 
 using Texts = QList<std::pair<QString, QString>>;
 
+// What every case of these suites holds: a scripted user interface, an output folder, today's
+// date and, once asked for, a host with a signed-in window.
+class Session {
+public:
+    void init()
+    {
+        m_ui = std::make_unique<platform::ScopedScriptedUi>();
+        m_out = std::make_unique<QTemporaryDir>();
+        application::SetNowSource([] { return now(); });
+    }
+
+    void cleanup()
+    {
+        application::SetNowSource(nullptr);
+        m_ui.reset();
+        m_host.reset();
+        m_out.reset();
+    }
+
+    // The host of the case, made on first use for a doctor of the region.
+    Host &host(const QString &region = QStringLiteral("130"))
+    {
+        if (!m_host)
+            m_host = std::make_unique<Host>(region);
+        return *m_host;
+    }
+
+    // The signed-in window; what the start-up showed is forgotten.
+    std::unique_ptr<TfrmMain> start(const QString &region = QStringLiteral("130"))
+    {
+        auto w = host(region).start();
+        ui().clear();
+        return w;
+    }
+
+    platform::ScriptedUi &ui() { return **m_ui; }
+    QString path(const QString &name) const { return m_out->filePath(name); }
+    QString outputFolder() const { return m_out->path(); }
+
+private:
+    std::unique_ptr<platform::ScopedScriptedUi> m_ui;
+    std::unique_ptr<QTemporaryDir> m_out;
+    std::unique_ptr<Host> m_host;
+};
+
 // Appends a record to a dataset: text fields by name, date fields as automation dates.
 inline void appendRecord(platform::ClientDataSet &ds, const Texts &texts,
                          const QList<std::pair<QString, double>> &dates = {})

@@ -105,56 +105,39 @@ private slots:
 
 private:
     std::unique_ptr<TfrmMain> start(const QString &region = QStringLiteral("130"));
-    QString path(const QString &name) const { return m_out->filePath(name); }
+    QString path(const QString &name) const { return m_s.path(name); }
     // Runs the export with the clinic's municipality stored on the host and the given answer.
     void exportTo(TfrmMain *w, const QString &name);
 
-    std::unique_ptr<sheetstest::Host> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
-    std::unique_ptr<QTemporaryDir> m_out;
+    sheetstest::Session m_s;
 };
 
 void TstRegistryCsv::initTestCase() { apptest::registerObjects(); }
 
-void TstRegistryCsv::init()
-{
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    m_out = std::make_unique<QTemporaryDir>();
-    application::SetNowSource([] { return sheetstest::now(); });
-}
+void TstRegistryCsv::init() { m_s.init(); }
 
-void TstRegistryCsv::cleanup()
-{
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-    m_out.reset();
-}
+void TstRegistryCsv::cleanup() { m_s.cleanup(); }
 
 std::unique_ptr<TfrmMain> TstRegistryCsv::start(const QString &region)
 {
-    if (!m_host)
-        m_host = std::make_unique<sheetstest::Host>(region);
     hostdemo::Municipality teramo;
     teramo.istat = QStringLiteral("067041");
     teramo.nome = QStringLiteral("Teramo");
     teramo.siglaProvincia = QStringLiteral("TE");
     teramo.regione = QStringLiteral("130");
-    m_host->builder().addMunicipality(teramo);
+    m_s.host(region).builder().addMunicipality(teramo);
     hostdemo::Municipality pieta = teramo;
     pieta.istat = QStringLiteral("067099");
     pieta.nome = QStringLiteral("Pietà Alta");
-    m_host->builder().addMunicipality(pieta);
-    auto w = m_host->start();
-    (*m_ui)->clear();
-    return w;
+    m_s.host(region).builder().addMunicipality(pieta);
+    return m_s.start(region);
 }
 
 void TstRegistryCsv::exportTo(TfrmMain *w, const QString &name)
 {
     w->Quenbrik()->set_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio"), QStringLiteral("067041"));
     answerClinicDialog(true);
-    (*m_ui)->saveAnswers << name;
+    m_s.ui().saveAnswers << name;
     w->btn_save_csvClick();
 }
 
@@ -211,8 +194,7 @@ void TstRegistryCsv::codiceVaccinoRegione()
 
 void TstRegistryCsv::fileAfterAnExtraction()
 {
-    m_host = std::make_unique<sheetstest::Host>();
-    auto &b = m_host->builder();
+    auto &b = m_s.host().builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));
     b.addPatient(sheetstest::patient("P2", "Neri", "Ugo", "1948-01-01"));
     auto first = sheetstest::vaccination("P1", "IADV", "2024-10-10");
@@ -230,11 +212,11 @@ void TstRegistryCsv::fileAfterAnExtraction()
 
     // The municipality is looked up by name in the doctor's region and kept as a host option.
     answerClinicDialog(true, QStringLiteral("Pietà"));
-    (*m_ui)->saveAnswers << path("registro.csv");
+    m_s.ui().saveAnswers << path("registro.csv");
     sheetstest::click(w.get(), "btn_save_csv");
     QCOMPARE(w->Quenbrik()->get_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio")),
              QStringLiteral("067099"));
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
 
     const QByteArray raw = bytes(path("registro.csv"));
     QVERIFY(raw.startsWith(kHeader));
@@ -266,7 +248,7 @@ void TstRegistryCsv::storedMunicipalityAndProposedName()
 {
     auto w = start();
     exportTo(w.get(), path("MIO_FILE"));
-    const auto dialogs = sheetstest::saveDialogs(**m_ui);
+    const auto dialogs = sheetstest::saveDialogs(m_s.ui());
     QCOMPARE(dialogs.size(), 1);
     // The period starts on 31 August 2024.
     QCOMPARE(dialogs[0].fileName, kCf + "_2024.csv");
@@ -285,11 +267,11 @@ void TstRegistryCsv::clinicDialogCancelled()
 {
     auto w = start();
     answerClinicDialog(false);
-    (*m_ui)->saveAnswers << path("registro.csv");
+    m_s.ui().saveAnswers << path("registro.csv");
     w->btn_save_csvClick();
-    QVERIFY(sheetstest::saveDialogs(**m_ui).isEmpty());
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
-    QVERIFY(QDir(m_out->path()).isEmpty());
+    QVERIFY(sheetstest::saveDialogs(m_s.ui()).isEmpty());
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    QVERIFY(QDir(m_s.outputFolder()).isEmpty());
 }
 
 void TstRegistryCsv::saveDialogCancelled()
@@ -297,9 +279,9 @@ void TstRegistryCsv::saveDialogCancelled()
     auto w = start();
     answerClinicDialog(true, QStringLiteral("Teramo"));
     w->btn_save_csvClick(); // no answer: the save dialog is cancelled
-    QCOMPARE(sheetstest::saveDialogs(**m_ui).size(), 1);
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
-    QVERIFY(QDir(m_out->path()).isEmpty());
+    QCOMPARE(sheetstest::saveDialogs(m_s.ui()).size(), 1);
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    QVERIFY(QDir(m_s.outputFolder()).isEmpty());
     // The municipality was stored all the same.
     QCOMPARE(w->Quenbrik()->get_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio")),
              QStringLiteral("067041"));
@@ -311,7 +293,7 @@ void TstRegistryCsv::emptyExtraction()
     w->btn_CaricaClick();
     exportTo(w.get(), path("vuoto.csv"));
     QCOMPARE(bytes(path("vuoto.csv")), kHeader);
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
 }
 
 void TstRegistryCsv::vitaminDView()
@@ -339,16 +321,16 @@ void TstRegistryCsv::existingFileIsReplaced()
     }
     exportTo(w.get(), path("registro.csv"));
     QCOMPARE(bytes(path("registro.csv")), kHeader);
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
 }
 
 void TstRegistryCsv::fileThatCannotBeDeleted()
 {
     auto w = start();
     // A folder of that name cannot be deleted as a file.
-    QVERIFY(QDir(m_out->path()).mkpath("occupato.csv/dentro"));
+    QVERIFY(QDir(m_s.outputFolder()).mkpath("occupato.csv/dentro"));
     exportTo(w.get(), path("occupato.csv"));
-    const auto boxes = (*m_ui)->messageBoxes();
+    const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("Non riesco a scrivere su ") + path("occupato.csv"));
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
@@ -367,7 +349,7 @@ void TstRegistryCsv::fileThatCannotBeCreated()
     const QString error = QStringLiteral("Errore in salva file csv (") + missing + QStringLiteral(")");
     QCOMPARE(tools::take_last_error(), error);
     // Success shows nothing, so the failure is told.
-    const auto boxes = (*m_ui)->messageBoxes();
+    const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, error);
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));

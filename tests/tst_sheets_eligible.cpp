@@ -60,51 +60,28 @@ private slots:
     void afterASearch();
 
 private:
-    std::unique_ptr<TfrmMain> start();
     xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name);
-    QString path(const QString &name) const { return m_out->filePath(name); }
+    QString path(const QString &name) const { return m_s.path(name); }
 
-    std::unique_ptr<sheetstest::Host> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
-    std::unique_ptr<QTemporaryDir> m_out;
+    sheetstest::Session m_s;
 };
 
 void TstSheetsEligible::initTestCase() { apptest::registerObjects(); }
 
-void TstSheetsEligible::init()
-{
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    m_out = std::make_unique<QTemporaryDir>();
-    application::SetNowSource([] { return sheetstest::now(); });
-}
+void TstSheetsEligible::init() { m_s.init(); }
 
-void TstSheetsEligible::cleanup()
-{
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-    m_out.reset();
-}
-
-std::unique_ptr<TfrmMain> TstSheetsEligible::start()
-{
-    if (!m_host)
-        m_host = std::make_unique<sheetstest::Host>();
-    auto w = m_host->start();
-    (*m_ui)->clear();
-    return w;
-}
+void TstSheetsEligible::cleanup() { m_s.cleanup(); }
 
 xlsreadback::Result TstSheetsEligible::saveAndRead(TfrmMain *w, const QString &name)
 {
-    (*m_ui)->saveAnswers << path(name);
+    m_s.ui().saveAnswers << path(name);
     w->btn_Salva_VaccinabiliClick();
     return xlsreadback::readWithXlrd(path(name));
 }
 
 void TstSheetsEligible::workbook()
 {
-    auto w = start();
+    auto w = m_s.start();
     ClientDataSet &ds = *w->PazientiDS;
     // Appended out of order: the dataset lists them by surname and first name.
     sheetstest::appendRecord(ds, eligibleFields("Zanni", "Ugo"), {{"DataNascita", automationDate({1977, 2, 3})}});
@@ -129,13 +106,13 @@ void TstSheetsEligible::workbook()
              (QStringList{"2", "CFZAN", "Zanni", "Ugo", "M", "03-02-1977", "47", "0861 1", "333 1", "a@example.org",
                           "Via Po 3", "Teramo", "64100", "18", "2", "Diabete mellito", "013", "2024-10-20"}));
 
-    const auto saved = sheetstest::savedBoxes(**m_ui);
+    const auto saved = sheetstest::savedBoxes(m_s.ui());
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved[0].text, QStringLiteral("Salvato in: ") + path("vaccinabili.xls"));
     QCOMPARE(saved[0].caption, QStringLiteral("Export vaccinazioni"));
     QCOMPARE(saved[0].flags, mb::OK);
     QCOMPARE(saved[0].owner, w.get());
-    QCOMPARE((*m_ui)->messageBoxes().size(), 1);
+    QCOMPARE(m_s.ui().messageBoxes().size(), 1);
 }
 
 void TstSheetsEligible::proposedNames_data()
@@ -151,11 +128,11 @@ void TstSheetsEligible::proposedNames()
 {
     QFETCH(QString, campaign);
     QFETCH(QString, proposed);
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::click(w.get(), campaign.toLatin1().constData());
-    (*m_ui)->clear();
+    m_s.ui().clear();
     w->btn_Salva_VaccinabiliClick(); // cancelled
-    const auto dialogs = sheetstest::saveDialogs(**m_ui);
+    const auto dialogs = sheetstest::saveDialogs(m_s.ui());
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].fileName, proposed);
     QCOMPARE(dialogs[0].title, QStringLiteral("Report"));
@@ -179,28 +156,28 @@ void TstSheetsEligible::chosenNameExtension()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, written);
-    auto w = start();
-    (*m_ui)->saveAnswers << path(chosen);
+    auto w = m_s.start();
+    m_s.ui().saveAnswers << path(chosen);
     w->btn_Salva_VaccinabiliClick();
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(QDir(m_s.outputFolder()).entryList(QDir::Files), QStringList{written});
     QVERIFY(xlsreadback::readWithXlrd(path(written)).ok);
-    QCOMPARE(sheetstest::savedBoxes(**m_ui).value(0).text, QStringLiteral("Salvato in: ") + path(written));
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).value(0).text, QStringLiteral("Salvato in: ") + path(written));
 }
 
 void TstSheetsEligible::emptyList()
 {
-    auto w = start();
+    auto w = m_s.start();
     const auto book = saveAndRead(w.get(), "vuoto.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
     const QJsonArray cells = xlsreadback::cells(book, 0);
     QCOMPARE(sheetstest::usedRows(cells), (QList<int>{1, 3}));
     QCOMPARE(sheetstest::rowTexts(cells, 3), kHeader);
-    QCOMPARE(sheetstest::savedBoxes(**m_ui).size(), 1);
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
 }
 
 void TstSheetsEligible::listEmptiedByACampaignChange()
 {
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::appendRecord(*w->PazientiDS, eligibleFields("Zanni", "Ugo"));
     sheetstest::click(w.get(), "chk_pneumococco");
     const auto book = saveAndRead(w.get(), "pneumo.xls");
@@ -210,43 +187,43 @@ void TstSheetsEligible::listEmptiedByACampaignChange()
 
 void TstSheetsEligible::cancelWritesNothing()
 {
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::appendRecord(*w->PazientiDS, eligibleFields("Zanni", "Ugo"));
     w->btn_Salva_VaccinabiliClick();
-    QCOMPARE(sheetstest::saveDialogs(**m_ui).size(), 1);
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
-    QVERIFY(QDir(m_out->path()).isEmpty());
+    QCOMPARE(sheetstest::saveDialogs(m_s.ui()).size(), 1);
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    QVERIFY(QDir(m_s.outputFolder()).isEmpty());
 }
 
 void TstSheetsEligible::failedSaveIsNotReportedAsSaved()
 {
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::appendRecord(*w->PazientiDS, eligibleFields("Zanni", "Ugo"));
-    QVERIFY(QDir(m_out->path()).mkdir("cartella.xls"));
+    QVERIFY(QDir(m_s.outputFolder()).mkdir("cartella.xls"));
     // A missing folder; a name that is a folder.
     for (const QString &target : {path("manca/elenco.xls"), path("cartella.xls")}) {
-        (*m_ui)->clear();
-        (*m_ui)->saveAnswers << target;
+        m_s.ui().clear();
+        m_s.ui().saveAnswers << target;
         w->btn_Salva_VaccinabiliClick();
-        QCOMPARE((*m_ui)->messageBoxes().size(), 1); // the writer's own message
-        QVERIFY(sheetstest::savedBoxes(**m_ui).isEmpty());
+        QCOMPARE(m_s.ui().messageBoxes().size(), 1); // the writer's own message
+        QVERIFY(sheetstest::savedBoxes(m_s.ui()).isEmpty());
     }
     QVERIFY(!QFile::exists(path("manca/elenco.xls")));
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(m_s.outputFolder()).entryList(QDir::Files), QStringList());
 }
 
 void TstSheetsEligible::errorIsShownAndWhatWasWrittenIsSaved()
 {
-    auto w = start();
+    auto w = m_s.start();
     w->PazientiDS->close(); // every read of the dataset now raises
-    (*m_ui)->saveAnswers << path("parziale.xls");
+    m_s.ui().saveAnswers << path("parziale.xls");
     w->btn_Salva_VaccinabiliClick();
-    const auto boxes = (*m_ui)->messageBoxes();
+    const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QVERIFY(!boxes[0].text.isEmpty());
     QVERIFY(!boxes[0].text.startsWith(QLatin1String("Salvato in: ")));
     QCOMPARE(boxes[0].flags, mb::OK);
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(m_s.ui().exceptions().isEmpty());
     const auto book = xlsreadback::readWithXlrd(path("parziale.xls"));
     QVERIFY2(book.ok, qPrintable(book.problem));
     QCOMPARE(sheetstest::usedRows(xlsreadback::cells(book, 0)), (QList<int>{1, 3}));
@@ -254,15 +231,14 @@ void TstSheetsEligible::errorIsShownAndWhatWasWrittenIsSaved()
 
 void TstSheetsEligible::afterASearch()
 {
-    m_host = std::make_unique<sheetstest::Host>();
-    auto &b = m_host->builder();
+    auto &b = m_s.host().builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));   // 74: by age
     b.addPatient(sheetstest::patient("P2", "Bianchi", "Ugo", "1990-01-01"));  // 34: not eligible
     b.addVaccination(sheetstest::vaccination("P1", "IADV", "2024-10-10"));
-    auto w = start();
+    auto w = m_s.start();
     w->btn_vaccinabiliClick();
     QCOMPARE(w->PazientiDS->recordCount(), 1);
-    (*m_ui)->saveAnswers << path("ricerca.xls");
+    m_s.ui().saveAnswers << path("ricerca.xls");
     sheetstest::click(w.get(), "btn_Salva_Vaccinabili");
     const auto book = xlsreadback::readWithXlrd(path("ricerca.xls"));
     QVERIFY2(book.ok, qPrintable(book.problem));
@@ -271,7 +247,7 @@ void TstSheetsEligible::afterASearch()
     QCOMPARE(row.mid(10, 3), (QStringList{"Via Roma 1", "Teramo", "64100"}));
     QCOMPARE(row.value(14), QStringLiteral("1"));
     QCOMPARE(row.value(17), QStringLiteral("2024-10-10"));
-    QCOMPARE(sheetstest::savedBoxes(**m_ui).size(), 1);
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
 }
 
 QTEST_MAIN(TstSheetsEligible)

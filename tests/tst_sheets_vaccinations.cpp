@@ -83,56 +83,33 @@ private slots:
     void newerServerCovidRegion090();
 
 private:
-    std::unique_ptr<TfrmMain> start(const QString &region = QStringLiteral("130"));
     xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name);
-    QString path(const QString &name) const { return m_out->filePath(name); }
+    QString path(const QString &name) const { return m_s.path(name); }
 
-    std::unique_ptr<sheetstest::Host> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
-    std::unique_ptr<QTemporaryDir> m_out;
+    sheetstest::Session m_s;
 };
 
 void TstSheetsVaccinations::initTestCase() { apptest::registerObjects(); }
 
-void TstSheetsVaccinations::init()
-{
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    m_out = std::make_unique<QTemporaryDir>();
-    application::SetNowSource([] { return sheetstest::now(); });
-}
+void TstSheetsVaccinations::init() { m_s.init(); }
 
-void TstSheetsVaccinations::cleanup()
-{
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-    m_out.reset();
-}
-
-std::unique_ptr<TfrmMain> TstSheetsVaccinations::start(const QString &region)
-{
-    if (!m_host)
-        m_host = std::make_unique<sheetstest::Host>(region);
-    auto w = m_host->start();
-    (*m_ui)->clear();
-    return w;
-}
+void TstSheetsVaccinations::cleanup() { m_s.cleanup(); }
 
 // Answers the save dialog with the name in the output folder, clicks "Salva Excel ..." and reads
 // the workbook back.
 xlsreadback::Result TstSheetsVaccinations::saveAndRead(TfrmMain *w, const QString &name)
 {
-    (*m_ui)->saveAnswers << path(name);
+    m_s.ui().saveAnswers << path(name);
     w->btn_saveClick();
     return xlsreadback::readWithXlrd(path(name));
 }
 
 void TstSheetsVaccinations::scegliFileSetsEverySetting()
 {
-    auto w = start();
+    auto w = m_s.start();
     QWidget owner;
     QString name = QStringLiteral("primo.pdf");
-    (*m_ui)->saveAnswers << QStringLiteral("/tmp/scelto.pdf");
+    m_s.ui().saveAnswers << QStringLiteral("/tmp/scelto.pdf");
     QVERIFY(w->ScegliFile(w.get(), QStringLiteral("pdf"), QStringLiteral("PDF file|*.pdf"), QStringLiteral(".\\"),
                           QStringLiteral("Riepilogo"), name));
     QCOMPARE(name, QStringLiteral("/tmp/scelto.pdf"));
@@ -142,7 +119,7 @@ void TstSheetsVaccinations::scegliFileSetsEverySetting()
     QVERIFY(!w->ScegliFile(&owner, QString(), QStringLiteral("File excel|*.xls"), QStringLiteral("./altro"),
                            QStringLiteral("Report"), second));
     QCOMPARE(second, QStringLiteral("Vaccinazioni.xls"));
-    const auto dialogs = sheetstest::saveDialogs(**m_ui);
+    const auto dialogs = sheetstest::saveDialogs(m_s.ui());
     QCOMPARE(dialogs.size(), 2);
     QCOMPARE(dialogs[0].title, QStringLiteral("Riepilogo"));
     QCOMPARE(dialogs[0].defaultExt, QStringLiteral("pdf"));
@@ -158,7 +135,7 @@ void TstSheetsVaccinations::scegliFileSetsEverySetting()
     // The window's dialog keeps the settings of the last call.
     QCOMPARE(w->SaveDialog.title, QStringLiteral("Report"));
     QCOMPARE(w->SaveDialog.defaultExt, QString());
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
 }
 
 void TstSheetsVaccinations::decodeCategoriaRegione_data()
@@ -184,7 +161,7 @@ void TstSheetsVaccinations::decodeCategoriaRegione()
     QFETCH(QString, region);
     QFETCH(QString, category);
     QFETCH(QString, code);
-    auto w = start(region);
+    auto w = m_s.start(region);
     QCOMPARE(w->DecodeCategoriaRegione(category), code);
 }
 
@@ -206,7 +183,7 @@ void TstSheetsVaccinations::fullLayoutColumns()
     QFETCH(QString, campaign);
     QFETCH(QString, region);
     QFETCH(QStringList, header);
-    auto w = start(region);
+    auto w = m_s.start(region);
     sheetstest::click(w.get(), campaign.toLatin1().constData());
     sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("Bianchi"),
                              {{"Data", automationDate({2024, 10, 2})}, {"DataNascita", automationDate({1940, 1, 1})}});
@@ -220,7 +197,7 @@ void TstSheetsVaccinations::fullLayoutColumns()
 
 void TstSheetsVaccinations::fullLayoutValues()
 {
-    auto w = start(QStringLiteral("090"));
+    auto w = m_s.start(QStringLiteral("090"));
     ClientDataSet &ds = *w->ClientDSQuorvel;
     sheetstest::appendRecord(ds, vaccinationFields("Bianchi"),
                              {{"Data", automationDate({2024, 10, 2})}, {"DataNascita", automationDate({1940, 3, 5})}});
@@ -253,7 +230,7 @@ void TstSheetsVaccinations::fullLayoutValues()
     QCOMPARE(row2.value(14), QString());
     QCOMPARE(row2.value(15), QStringLiteral("SI"));
 
-    const auto saved = sheetstest::savedBoxes(**m_ui);
+    const auto saved = sheetstest::savedBoxes(m_s.ui());
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved[0].text, QStringLiteral("Salvato in: ") + path("valori.xls"));
     QCOMPARE(saved[0].caption, QStringLiteral("Export vaccinazioni"));
@@ -263,7 +240,7 @@ void TstSheetsVaccinations::fullLayoutValues()
 
 void TstSheetsVaccinations::listLayoutValues()
 {
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::click(w.get(), "chk_tetano");
     ClientDataSet &ds = *w->ClientDSQuorvel;
     auto fields = vaccinationFields("Bianchi");
@@ -283,7 +260,7 @@ void TstSheetsVaccinations::listLayoutValues()
              (QStringList{"1", "30-09-2024", "BNCLCU40A41L103Z", "Bianchi", "Lucia", "F", "01-06-1977", "47", "prima dose",
                           "012345678", "Vaxigrip Tetra", "AB1234", "31-12-2025", "Eseguito in office",
                           "Via Roma 1 64100 Teramo (TE)", "0861 123456", "333 1234567", "lucia@example.org"}));
-    QCOMPARE(sheetstest::savedBoxes(**m_ui).size(), 1);
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
 }
 
 void TstSheetsVaccinations::placeOfExecution()
@@ -293,7 +270,7 @@ void TstSheetsVaccinations::placeOfExecution()
                            "Altro", "Altro", "Altro", "Altro"};
     const QStringList list{"Eseguito in RSA", "Eseguito in office", "Eseguito a domicilio", "Eseguito in RSA",
                            "NON Eseguito", "Eseguito in RSA", "Eseguito in RSA", "Eseguito in RSA"};
-    auto w = start();
+    auto w = m_s.start();
     const auto fill = [&] {
         for (int i = 0; i < places.size(); ++i)
             sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("P" + QString::number(i), places[i]),
@@ -331,11 +308,11 @@ void TstSheetsVaccinations::proposedNames()
 {
     QFETCH(QString, campaign);
     QFETCH(QString, proposed);
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::click(w.get(), campaign.toLatin1().constData());
-    (*m_ui)->clear();
+    m_s.ui().clear();
     w->btn_saveClick(); // cancelled
-    const auto dialogs = sheetstest::saveDialogs(**m_ui);
+    const auto dialogs = sheetstest::saveDialogs(m_s.ui());
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].fileName, proposed);
     QCOMPARE(dialogs[0].title, QStringLiteral("Report"));
@@ -363,32 +340,32 @@ void TstSheetsVaccinations::chosenNameExtension()
     QFETCH(QString, campaign);
     QFETCH(QString, chosen);
     QFETCH(QString, written);
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::click(w.get(), campaign.toLatin1().constData());
-    (*m_ui)->saveAnswers << path(chosen);
+    m_s.ui().saveAnswers << path(chosen);
     w->btn_saveClick();
     QVERIFY(QFile::exists(path(written)));
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(QDir(m_s.outputFolder()).entryList(QDir::Files), QStringList{written});
     QVERIFY(xlsreadback::readWithXlrd(path(written)).ok);
-    const auto saved = sheetstest::savedBoxes(**m_ui);
+    const auto saved = sheetstest::savedBoxes(m_s.ui());
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved[0].text, QStringLiteral("Salvato in: ") + path(written));
 }
 
 void TstSheetsVaccinations::emptyExtraction()
 {
-    auto w = start();
+    auto w = m_s.start();
     const auto book = saveAndRead(w.get(), "vuoto.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
     const QJsonArray cells = xlsreadback::cells(book, 0);
     QCOMPARE(sheetstest::usedRows(cells), (QList<int>{1, 3}));
     QCOMPARE(sheetstest::rowTexts(cells, 3).size(), 21);
-    QCOMPARE(sheetstest::savedBoxes(**m_ui).size(), 1);
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
 }
 
 void TstSheetsVaccinations::vitaminDView()
 {
-    auto w = start();
+    auto w = m_s.start();
     ClientDataSet &ds = *w->ClientDSQuorvel;
     auto kept = vaccinationFields("Tenuto");
     kept += Texts{{"Nota", "consegnata Vitamina D"}};
@@ -413,47 +390,47 @@ void TstSheetsVaccinations::vitaminDView()
 
 void TstSheetsVaccinations::cancelWritesNothing()
 {
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("Bianchi"), {{"Data", automationDate({2024, 10, 2})}});
     for (const char *campaign : {"chk_influenza", "chk_meningococco"}) {
         sheetstest::click(w.get(), campaign);
-        (*m_ui)->clear();
+        m_s.ui().clear();
         w->btn_saveClick();
-        QCOMPARE(sheetstest::saveDialogs(**m_ui).size(), 1);
-        QVERIFY((*m_ui)->messageBoxes().isEmpty());
-        QVERIFY((*m_ui)->exceptions().isEmpty());
+        QCOMPARE(sheetstest::saveDialogs(m_s.ui()).size(), 1);
+        QVERIFY(m_s.ui().messageBoxes().isEmpty());
+        QVERIFY(m_s.ui().exceptions().isEmpty());
     }
-    QVERIFY(QDir(m_out->path()).isEmpty());
+    QVERIFY(QDir(m_s.outputFolder()).isEmpty());
 }
 
 void TstSheetsVaccinations::failedSaveIsNotReportedAsSaved()
 {
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("Bianchi"), {{"Data", automationDate({2024, 10, 2})}});
     const QString missing = path(QStringLiteral("manca/report.xls"));
-    (*m_ui)->saveAnswers << missing;
+    m_s.ui().saveAnswers << missing;
     w->btn_saveClick();
     QVERIFY(!QFile::exists(missing));
     // The writer tells why; nothing claims the file was saved.
-    QCOMPARE((*m_ui)->messageBoxes().size(), 1);
-    QVERIFY(sheetstest::savedBoxes(**m_ui).isEmpty());
+    QCOMPARE(m_s.ui().messageBoxes().size(), 1);
+    QVERIFY(sheetstest::savedBoxes(m_s.ui()).isEmpty());
 
     // The next export starts afresh and succeeds.
-    (*m_ui)->clear();
+    m_s.ui().clear();
     const auto book = saveAndRead(w.get(), "report.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
     QCOMPARE(sheetstest::usedRows(xlsreadback::cells(book, 0)), (QList<int>{1, 3, 4}));
-    QCOMPARE(sheetstest::savedBoxes(**m_ui).size(), 1);
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
 }
 
 void TstSheetsVaccinations::errorWhileWritingKeepsWhatWasWritten()
 {
-    auto w = start();
+    auto w = m_s.start();
     w->ClientDSQuorvel->close(); // every read of the dataset now raises
-    (*m_ui)->saveAnswers << path("parziale.xls");
+    m_s.ui().saveAnswers << path("parziale.xls");
     w->btn_saveClick();
-    QCOMPARE((*m_ui)->exceptions().size(), 1);
-    QVERIFY(sheetstest::savedBoxes(**m_ui).isEmpty());
+    QCOMPARE(m_s.ui().exceptions().size(), 1);
+    QVERIFY(sheetstest::savedBoxes(m_s.ui()).isEmpty());
     const auto book = xlsreadback::readWithXlrd(path("parziale.xls"));
     QVERIFY2(book.ok, qPrintable(book.problem));
     QCOMPARE(sheetstest::usedRows(xlsreadback::cells(book, 0)), (QList<int>{1, 3}));
@@ -461,8 +438,7 @@ void TstSheetsVaccinations::errorWhileWritingKeepsWhatWasWritten()
 
 void TstSheetsVaccinations::refusalsFullLayout()
 {
-    m_host = std::make_unique<sheetstest::Host>(QStringLiteral("090"));
-    auto &b = m_host->builder();
+    auto &b = m_s.host(QStringLiteral("090")).builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));
     b.addPatient(sheetstest::patient("P2", "Neri", "Ugo", "1948-01-01"));
     auto refusal = sheetstest::vaccination("P1", "IADV", "2024-10-10");
@@ -473,13 +449,13 @@ void TstSheetsVaccinations::refusalsFullLayout()
     refusal.nota = QStringLiteral("non vuole");
     b.addVaccination(refusal);
     b.addVaccination(sheetstest::vaccination("P2", "IADV", "2024-10-11")); // given, not a refusal
-    auto w = start();
+    auto w = m_s.start();
     w->btn_EstraiNoVaxClick();
     QVERIFY(w->NoVax());
     QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
-    (*m_ui)->clear();
+    m_s.ui().clear();
     w->btn_saveClick();
-    const auto dialogs = sheetstest::saveDialogs(**m_ui);
+    const auto dialogs = sheetstest::saveDialogs(m_s.ui());
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].fileName, kCf + "_influenza_pazienti_vaccinatiNoVax_2024-11-15.xls");
 
@@ -499,20 +475,19 @@ void TstSheetsVaccinations::refusalsFullLayout()
 
 void TstSheetsVaccinations::refusalsListLayout()
 {
-    m_host = std::make_unique<sheetstest::Host>();
-    auto &b = m_host->builder();
+    auto &b = m_s.host().builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1990-05-05"));
     auto refusal = sheetstest::vaccination("P1", "0013", "2024-10-10");
     refusal.flagVari = QStringLiteral("X");
     refusal.codiceNoVax = QStringLiteral("RIF-02");
     b.addVaccination(refusal);
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::click(w.get(), "chk_meningococco");
     w->btn_EstraiNoVaxClick();
     QCOMPARE(w->nVac, 1);
-    (*m_ui)->clear();
+    m_s.ui().clear();
     w->btn_saveClick();
-    QCOMPARE(sheetstest::saveDialogs(**m_ui).value(0).fileName, QStringLiteral("VaccinazioniNoVax.xls"));
+    QCOMPARE(sheetstest::saveDialogs(m_s.ui()).value(0).fileName, QStringLiteral("VaccinazioniNoVax.xls"));
 
     const auto book = saveAndRead(w.get(), "rifiuti.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
@@ -530,8 +505,7 @@ void TstSheetsVaccinations::refusalsListLayout()
 
 void TstSheetsVaccinations::newerServerCovidRegion090()
 {
-    m_host = std::make_unique<sheetstest::Host>(QStringLiteral("090"));
-    auto &b = m_host->builder();
+    auto &b = m_s.host(QStringLiteral("090")).builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));
     auto v = sheetstest::vaccination("P1", "CO01", "2024-10-10");
     v.numeroRichiamo = QStringLiteral("3");
@@ -545,7 +519,7 @@ void TstSheetsVaccinations::newerServerCovidRegion090()
     v.condDescrizione = QStringLiteral("Condizione à");
     v.luogo = QStringLiteral("2");
     b.addVaccination(v);
-    auto w = start();
+    auto w = m_s.start();
     sheetstest::click(w.get(), "chk_covid");
     w->btn_CaricaClick();
     QVERIFY(w->bNuovoPat());
