@@ -74,6 +74,10 @@ QString TfrmMain::CodiceVaccinoRegione(const QString &sCodice)
 
 void TfrmMain::btn_save_csvClick()
 {
+    // The registry takes the influenza vaccinations of region "130" only; the button is usable
+    // only then.
+    if (FRegione != QLatin1String("130") || FTipo != VAC_INFLUENZA)
+        return;
     // The dialog goes with the main window; it keeps the chosen municipality as a host option.
     auto *frmDatiAmbulatorio = new TfrmDatiAmbulatorio(this);
     frmDatiAmbulatorio->SetQuenbrik(Quenbrik());

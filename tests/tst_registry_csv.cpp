@@ -102,6 +102,8 @@ private slots:
     void fileThatCannotBeDeleted();
     void fileThatCannotBeCreated();
     void separatorInsideAValue();
+    void onlyInfluenzaOfRegion130_data();
+    void onlyInfluenzaOfRegion130();
 
 private:
     std::unique_ptr<TfrmMain> start(const QString &region = QStringLiteral("130"));
@@ -367,6 +369,34 @@ void TstRegistryCsv::separatorInsideAValue()
     QCOMPARE(rows[1].size(), 30);
     QCOMPARE(rows[1].mid(2, 2), (QStringList{"AB", "CD"}));
     QCOMPARE(rows[1].value(8), QStringLiteral("1")); // a blank dose counts as the first
+}
+
+void TstRegistryCsv::onlyInfluenzaOfRegion130_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("campaign");
+    QTest::newRow("region 090") << "090" << "chk_influenza";
+    QTest::newRow("region 130 with a blank") << "130 " << "chk_influenza";
+    QTest::newRow("pneumococcal") << "130" << "chk_pneumococco";
+    QTest::newRow("Covid") << "130" << "chk_covid";
+}
+
+void TstRegistryCsv::onlyInfluenzaOfRegion130()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, campaign);
+    auto w = start(region);
+    sheetstest::click(w.get(), campaign.toLatin1().constData());
+    sheetstest::appendRecord(*w->ClientDSQuorvel, {{"Tipo", "IADV"}}, {{"Data", automationDate({2024, 10, 1})}});
+    const int dialogs = int(w->findChildren<TfrmDatiAmbulatorio *>().size());
+    answerClinicDialog(false); // a dialog shown by mistake is cancelled rather than left open
+    m_s.ui().saveAnswers << path("registro.csv");
+    w->btn_save_csvClick();
+    QCoreApplication::processEvents();
+    QCOMPARE(int(w->findChildren<TfrmDatiAmbulatorio *>().size()), dialogs);
+    QVERIFY(sheetstest::saveDialogs(m_s.ui()).isEmpty());
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    QVERIFY(QDir(m_s.outputFolder()).isEmpty());
 }
 
 QTEST_MAIN(TstRegistryCsv)
