@@ -3,13 +3,11 @@
 #include "app/Main_FRM.h"
 
 void TfrmMain::btn_CaricaClick() {}
-void TfrmMain::btn_SalvaClick() {}
 void TfrmMain::Button1Click() {}
 void TfrmMain::btn_saveClick() {}
 void TfrmMain::chk_influenzaClick() {}
 void TfrmMain::chk_pneumococcoClick() {}
 void TfrmMain::btn_vaccinabiliClick() {}
-void TfrmMain::btn_StampaVaccinabiliClick() {}
 void TfrmMain::btn_save_csvClick() {}
 void TfrmMain::chk_meningococcoClick() {}
 void TfrmMain::chk_tetanoClick() {}
