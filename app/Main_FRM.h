@@ -29,7 +29,10 @@ class frmMain;
 enum typeVaccino { VAC_INFLUENZA, VAC_PNEUMOCOCCO, VAC_MENINGOCOCCO, VAC_ANTITETANICA, VAC_COVID, VAC_ZOSTER };
 enum typeFascia { FASCIA_CODE, FASCIA_DESCRIZIONE };
 
-// The age-band table of the current campaign; its operations come with the age-band concern.
+// The age-band table of the current campaign: four parallel arrays (code, description, lowest and
+// highest age in whole years, both inclusive) in ascending order of age, and the birth years that
+// the pneumococcal campaign cuts out as one-year bands. Ages are compared as numbers read from the
+// texts at every comparison.
 class TFascia {
 public:
     typeVaccino FtipoVaccino = VAC_INFLUENZA;
@@ -38,6 +41,25 @@ public:
     StrArray FaFasceEtaMin;
     StrArray FaFasceEtaMax;
     StrArray FaCoorti;
+
+    // Loads the table of the campaign and, for pneumococcal, applies the cohorts typed in the main
+    // window's two cohort edits at this moment.
+    void SetTipo(typeVaccino Value);
+    // The codes or the descriptions joined by ","; the campaign argument does not enter the result.
+    QString DammiListaFasce(typeFascia tipoFascia, typeVaccino tipoVaccino) const;
+    // The code of the first band that holds the age; the last band when none does (two bands or
+    // more); otherwise "". The birth date does not enter the result.
+    QString DecodeFascia(qint32 eta, double nascita) const;
+    // The description of the band with that code, "" when there is none.
+    QString DecodeFasciaEncoded(const QString &sFasciaCode) const;
+    qint32 NumFasce() const;
+    void AggiungiCoorti();
+    // Cuts the one-year band of a birth year (1901 to the current year) out of the band that holds
+    // its age; anything else leaves the table unchanged.
+    void AggiungiCoorte(const QString &sCoorte);
+
+private:
+    static QString CercaInLista(const StrArray &keys, const StrArray &values, const QString &key);
 };
 
 // Whether single sign-on is switched on ("SSO_attiva" reads exactly "yes").
@@ -173,8 +195,23 @@ private:
     QString FRegione;
 
     // ---- campaign choice, view state and vaccine code lists ----
+public:
+    // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
+    void MostraGriglia(bool b);
+    // The campaign word of the default file names ("influenza", "pneumococco", ...).
+    QString DammiNomeCampagna() const;
+    // The host vaccine codes of a campaign, asked once per run and kept (the fixed default when the
+    // host gives nothing).
+    QString DammiListaCodiciVaccino(typeVaccino tipo);
+    // One value from the host database; "" when the call fails.
+    QString EseguiSqlInto(const QString &sSql);
+    // Whether the code occurs in the campaign's list text (a substring test; "" never does).
+    bool IsVaccinoTipo(const QString &sCodice, typeVaccino tipo);
+    // The same for the campaign of the selected campaign radio button.
+    bool IsVaccinoDelTipoScelto(const QString &sCodice);
 
-
+private:
+    QString &ListaCodiciVaccino(typeVaccino tipo);
 
     // ---- extraction of vaccinations ----
 

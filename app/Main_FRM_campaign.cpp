@@ -1,10 +1,13 @@
-// The main window: campaign type, vitamin-D view and the doctor and campaign labels that the
-// start-up sets.
+// The main window: campaign choice, vitamin-D view, which grid is shown, sorting by a title click,
+// and the doctor and campaign labels.
 #include "app/Main_FRM.h"
 
 #include "app/user.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSetModel.h"
 #include "ui_Main_FRM.h"
+
+#include <QTableView>
 
 namespace {
 
@@ -84,6 +87,118 @@ void TfrmMain::InizializzaCampagna()
     m_ui->btn_save_csv->setVisible(false);
     m_ui->btn_StampaVaccinabili->setEnabled(false);
     m_ui->btn_Salva_Vaccinabili->setEnabled(false);
+}
+
+void TfrmMain::chk_influenzaClick()
+{
+    SetTipoVaccino(VAC_INFLUENZA);
+    SetvitaminaD(false);
+}
+
+void TfrmMain::chk_influenza_vit_DClick()
+{
+    SetTipoVaccino(VAC_INFLUENZA);
+    SetvitaminaD(true);
+}
+
+void TfrmMain::chk_pneumococcoClick()
+{
+    SetTipoVaccino(VAC_PNEUMOCOCCO);
+    SetvitaminaD(false);
+}
+
+void TfrmMain::chk_meningococcoClick()
+{
+    SetTipoVaccino(VAC_MENINGOCOCCO);
+    SetvitaminaD(false);
+}
+
+void TfrmMain::chk_tetanoClick()
+{
+    SetTipoVaccino(VAC_ANTITETANICA);
+    SetvitaminaD(false);
+}
+
+void TfrmMain::chk_covidClick()
+{
+    SetTipoVaccino(VAC_COVID);
+    SetvitaminaD(false);
+}
+
+void TfrmMain::chk_zosterClick()
+{
+    SetTipoVaccino(VAC_ZOSTER);
+    SetvitaminaD(false);
+}
+
+void TfrmMain::rbEsecutoreClick() { AggiornaLabelDottore(); }
+
+bool TfrmMain::ClientDSQuorvelFilterRecord(platform::ClientDataSet &dataSet)
+{
+    if (FTipo != VAC_INFLUENZA || !FvitaminaD)
+        return true;
+    if (dataSet.fieldByName(QStringLiteral("Fascia")).asString() != QLatin1String("65"))
+        return false;
+    const QString nota = dataSet.fieldByName(QStringLiteral("Nota")).asString().toUpper();
+    const qsizetype vit = nota.indexOf(QLatin1String("VIT"));
+    return vit >= 0 && nota.indexOf(QLatin1Char('D'), vit + 3) >= 0;
+}
+
+void TfrmMain::MostraGriglia(bool b)
+{
+    Ui::frmMain &f = *m_ui;
+    if (b) {
+        f.GridQuorvel->setVisible(true);
+        f.GridPazienti->setVisible(false);
+        ClientDSQuorvel->fieldByName(QStringLiteral("id")).setVisible(false);
+        ClientDSQuorvel->fieldByName(QStringLiteral("idrow")).setVisible(false);
+        f.btn_save->setVisible(true);
+        f.btn_Salva->setVisible(true);
+        f.btn_save_csv->setVisible(false);
+        if (FTipo == VAC_INFLUENZA || FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
+            f.btn_save_csv->setEnabled(false);
+        if (FRegione == QLatin1String("130") && FTipo == VAC_INFLUENZA) {
+            f.btn_save_csv->setVisible(true);
+            f.btn_save_csv->setEnabled(true);
+        }
+        f.btn_StampaVaccinabili->setVisible(false);
+        f.btn_Salva_Vaccinabili->setVisible(false);
+    } else {
+        f.GridQuorvel->setVisible(false);
+        f.GridPazienti->setVisible(true);
+        f.btn_save->setVisible(false);
+        f.btn_Salva->setVisible(false);
+        f.btn_save_csv->setVisible(false);
+        f.btn_StampaVaccinabili->setVisible(true);
+        f.btn_Salva_Vaccinabili->setVisible(true);
+    }
+}
+
+void TfrmMain::GridQuorvelTitleClick(QTableView *grid, int column)
+{
+    auto *model = grid ? qobject_cast<platform::ClientDataSetModel *>(grid->model()) : nullptr;
+    platform::Field *field = model ? model->fieldAt(column) : nullptr;
+    if (!model || !model->dataSet() || !field)
+        return;
+    // One index serves both grids: a column the clicked grid lacks is simply not there to unbold.
+    if (PreviousColumnIndex >= 0)
+        model->setTitleBold(PreviousColumnIndex, false);
+    model->setTitleBold(column, true);
+    PreviousColumnIndex = column;
+    model->dataSet()->setIndexFieldNames(field->fieldName());
+}
+
+QString TfrmMain::DammiNomeCampagna() const
+{
+    switch (FTipo) {
+    case VAC_INFLUENZA: return QStringLiteral("influenza");
+    case VAC_PNEUMOCOCCO: return QStringLiteral("pneumococco");
+    case VAC_MENINGOCOCCO: return QStringLiteral("meningococco");
+    case VAC_ANTITETANICA: return QStringLiteral("tetano");
+    case VAC_COVID: return QStringLiteral("Covid");
+    case VAC_ZOSTER: return QStringLiteral("herpes zoster");
+    }
+    return QString();
 }
 
 void TfrmMain::AggiornaLabelDottore()

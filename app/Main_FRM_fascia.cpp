@@ -1,0 +1,183 @@
+// The main window's age-band table (TFascia) and the handlers of the two birth-cohort edits.
+#include "app/Main_FRM.h"
+
+#include "app/application.h"
+#include "bridge/tools.h"
+#include "ui_Main_FRM.h"
+
+namespace {
+
+// One table per campaign: codes, descriptions, lowest ages, highest ages.
+struct TabellaFasce {
+    const char16_t *codici;
+    const char16_t *descrizioni;
+    const char16_t *etaMin;
+    const char16_t *etaMax;
+};
+
+// Influenza bands 1 and 2 share the age 2, bands 4 and 5 the age 9: the first band wins.
+constexpr TabellaFasce kInfluenza{
+    u"0,4,6,8,14,17,44,59,64,65",
+    u"6-23 mesi,2-4 anni,5-6 anni,7-8 anni,9-14 anni,15-17 anni,18-44 anni,45-59 anni,60-64 anni,>65 anni",
+    u"0,2,5,7,9,15,18,45,60,65",
+    u"2,4,6,9,14,17,44,59,64,120"};
+constexpr TabellaFasce kPneumococco{
+    u"0,5,9,15,18,45,60,65",
+    u"0-4 anni,5-8 anni,9-14 anni,15-17 anni,18-44 anni,45-59 anni,60-64 anni,>65 anni",
+    u"0,5,9,15,18,45,60,65",
+    u"4,8,14,17,44,59,64,120"};
+constexpr TabellaFasce kZoster{
+    u"0,18,51,65,66,76",
+    u"0-17 anni,18-50 anni,51-64 anni,65 anni,66-75 anni,>76 anni",
+    u"0,18,51,65,66,76",
+    u"17,50,64,65,75,120"};
+constexpr TabellaFasce kNessuna{u"", u"", u"", u""};
+
+const TabellaFasce &tabella(typeVaccino tipo)
+{
+    switch (tipo) {
+    case VAC_INFLUENZA: return kInfluenza;
+    case VAC_PNEUMOCOCCO: return kPneumococco;
+    case VAC_ZOSTER: return kZoster;
+    case VAC_MENINGOCOCCO:
+    case VAC_ANTITETANICA:
+    case VAC_COVID: break;
+    }
+    return kNessuna;
+}
+
+StrArray dividi(const char16_t *testo) { return tools::string2array(QString::fromUtf16(testo), QStringLiteral(",")); }
+
+qint32 numero(const QString &testo) { return tools::string2int(testo, 10); }
+
+QString testoNumero(qint32 n) { return tools::int2string(n, 10); }
+
+} // namespace
+
+void TFascia::SetTipo(typeVaccino Value)
+{
+    FtipoVaccino = Value;
+    const TabellaFasce &t = tabella(Value);
+    FaFasceCod = dividi(t.codici);
+    FaFasceDes = dividi(t.descrizioni);
+    FaFasceEtaMin = dividi(t.etaMin);
+    FaFasceEtaMax = dividi(t.etaMax);
+    if (Value != VAC_PNEUMOCOCCO) {
+        FaCoorti.clear();
+        return;
+    }
+    QString coorti;
+    if (frmMain) {
+        const QString coorte1 = frmMain->ui()->edt_coorte1->text();
+        const QString coorte2 = frmMain->ui()->edt_coorte2->text();
+        if (!coorte1.isEmpty())
+            coorti = coorte1;
+        if (!coorte2.isEmpty()) {
+            if (!coorti.isEmpty())
+                coorti += QStringLiteral(",");
+            coorti += coorte2;
+        }
+    }
+    FaCoorti = tools::string2array(coorti, QStringLiteral(","));
+    AggiungiCoorti();
+}
+
+QString TFascia::DammiListaFasce(typeFascia tipoFascia, typeVaccino) const
+{
+    switch (tipoFascia) {
+    case FASCIA_CODE: return tools::array2string(FaFasceCod, QStringLiteral(","));
+    case FASCIA_DESCRIZIONE: return tools::array2string(FaFasceDes, QStringLiteral(","));
+    }
+    return QString();
+}
+
+QString TFascia::DecodeFascia(qint32 eta, double) const
+{
+    const qint32 n = NumFasce();
+    for (qint32 i = 0; i < n; ++i)
+        if (numero(FaFasceEtaMin.value(i)) <= eta && numero(FaFasceEtaMax.value(i)) >= eta)
+            return FaFasceCod.at(i);
+    // Ages beyond every band (above the top or below 0) go to the last band.
+    return n >= 2 ? FaFasceCod.last() : QString();
+}
+
+QString TFascia::DecodeFasciaEncoded(const QString &sFasciaCode) const
+{
+    return CercaInLista(FaFasceCod, FaFasceDes, sFasciaCode);
+}
+
+QString TFascia::CercaInLista(const StrArray &keys, const StrArray &values, const QString &key)
+{
+    const qsizetype i = keys.indexOf(key);
+    return i >= 0 ? values.value(i) : QString();
+}
+
+qint32 TFascia::NumFasce() const { return qint32(FaFasceCod.size()); }
+
+void TFascia::AggiungiCoorti()
+{
+    if (NumFasce() < 1 || FaCoorti.isEmpty())
+        return;
+    // Copied: each cohort works on the table the previous one left, never on the list itself.
+    const StrArray coorti = FaCoorti;
+    for (const QString &coorte : coorti)
+        AggiungiCoorte(coorte);
+}
+
+void TFascia::AggiungiCoorte(const QString &sCoorte)
+{
+    if (NumFasce() < 1)
+        return;
+    const qint32 anno = numero(sCoorte);
+    const qint32 corrente = application::Now().date().year();
+    if (anno <= 1900 || anno > corrente)
+        return;
+    const qint32 eta = corrente - anno;
+    qint32 i = 0;
+    const qint32 n = NumFasce();
+    while (i < n && !(numero(FaFasceEtaMin.at(i)) <= eta && numero(FaFasceEtaMax.at(i)) >= eta))
+        ++i;
+    if (i == n)
+        return;
+    const qint32 minima = numero(FaFasceEtaMin.at(i));
+    const qint32 massima = numero(FaFasceEtaMax.at(i));
+    const QString sEta = testoNumero(eta);
+    const QString descrizioneCoorte = QStringLiteral("nati nel ") + sCoorte;
+
+    auto inserisci = [this](qint32 pos, const QString &cod, const QString &des, const QString &min, const QString &max) {
+        FaFasceCod.insert(pos, cod);
+        FaFasceDes.insert(pos, des);
+        FaFasceEtaMin.insert(pos, min);
+        FaFasceEtaMax.insert(pos, max);
+    };
+    // The rest of the band above the cohort; written "> lowest anni" when it ends the table.
+    auto inserisciParteSuperiore = [&](qint32 pos) {
+        const QString sMin = testoNumero(eta + 1);
+        const QString sMax = FaFasceEtaMax.at(i);
+        inserisci(pos, sMin, QString(), sMin, sMax);
+        FaFasceDes[pos] = pos == NumFasce() - 1 ? QStringLiteral("> ") + sMin + QStringLiteral(" anni")
+                                                : sMin + QStringLiteral("-") + sMax + QStringLiteral(" anni");
+    };
+
+    if (minima < eta) {
+        inserisci(i + 1, sEta, descrizioneCoorte, sEta, sEta);
+        if (massima > eta)
+            inserisciParteSuperiore(i + 2);
+        const QString sMassima = testoNumero(eta - 1);
+        FaFasceEtaMax[i] = sMassima;
+        FaFasceDes[i] = FaFasceEtaMin.at(i) + QStringLiteral("-") + sMassima + QStringLiteral(" anni");
+        return;
+    }
+    // The cohort starts the band: the band itself becomes the cohort band.
+    if (massima > eta)
+        inserisciParteSuperiore(i + 1);
+    FaFasceCod[i] = sEta;
+    FaFasceDes[i] = descrizioneCoorte;
+    FaFasceEtaMin[i] = sEta;
+    FaFasceEtaMax[i] = sEta;
+}
+
+// A year is still being typed at every change, so it is checked only when a run applies it
+// (AggiungiCoorte takes 1901 to the current year); the edits are left as typed.
+void TfrmMain::edt_coorte1Change() {}
+void TfrmMain::edt_coorte2Change() {}
