@@ -214,11 +214,43 @@ private:
     QString &ListaCodiciVaccino(typeVaccino tipo);
 
     // ---- extraction of vaccinations ----
+public:
+    // Fills ClientDSQuorvel with the vaccinations (or, with NoVax, the refusals) of the campaign
+    // and period; run by "Estrai" and "Estrai NO VAX".
+    void EstraiVaccinazioni();
+    // An attribute of a host user read through the doctor's professional object; "" when the
+    // user is not found.
+    QString LeggiAttributoUtente(const QString &sUserId, const QString &sAttributo);
+    // The year of the reference date minus the year of birth (month and day do not count).
+    static qint32 CalcolaEta(double dDataRiferimento, double dDataNascita);
+    // The lot number (characters 1-14) or, with bScadenza, the expiry "dd-mm-yyyy" held as yymmdd
+    // in characters 15-20; "" when the expiry is missing or has a zero part.
+    static QString DecodeLotto(const QString &sLotto, bool bScadenza);
+    // "dd-mm-yyyy"; the time is ignored.
+    static QString FormattaData(double dData);
 
-
+private:
+    // The vaccinating user's fiscal code, kept while consecutive rows name the same user.
+    QString sPrevInoculatore;
+    QString sPrevCodiceFiscaleInoculatore;
 
     // ---- eligible patients and their categories ----
+public:
+    // Eligibility categories: whether the age reaches the campaign's threshold (60 for
+    // influenza, 65 otherwise; the age is the difference of the years), whether an exemption or an
+    // ICD-9 code marks a risk condition (a code outside the risk lists may flag a pregnancy), and
+    // the text of a category code "1" to "5" for the current campaign.
+    static bool SuperaEtaSoglia(typeVaccino tipo, double dataRiferimento, double dataNascita);
+    static bool IsEsenzioneARischio(const QString &codice);
+    static bool IsDiagnosiARischio(const QString &codice, bool &gravidanza);
+    QString DescrizioneCategoria(const QString &categoria) const;
+    // The latest execution date ("yyyy-mm-dd") of a vaccination of the current campaign in the
+    // period for the patient with this key (hex form of the host id); empty when there is none.
+    QString DataUltimaVaccinazione(const QString &chiave);
 
+private:
+    // Examines the current patient of the loaded list and appends a row when one category holds.
+    void EsaminaPaziente(double dataRiferimento);
 
 
     // ---- summaries of vaccinations and of eligible patients ----
@@ -242,7 +274,17 @@ private:
 
 
     // ---- spreadsheets and the regional registry file ----
+public:
+    // The save dialog of every export: sets all five settings of SaveDialog, shows it owned by
+    // hWnd; true with the chosen path in sFileName, false (sFileName untouched) on cancel.
+    bool ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QString &sFilter,
+                    const QString &sInitialDir, const QString &sTitle, QString &sFileName);
+    // The regional category code of region "090"; empty elsewhere and for unknown categories.
+    QString DecodeCategoriaRegione(const QString &sCategoria) const;
 
+private:
+    void SalvaExcelLista();
+    void SalvaExcelVaccinazioni();
 };
 
 // The main window of the running program (the entry's form variable).

@@ -2,10 +2,7 @@
 // bands, extraction, eligible patients, exports). Each concern moves its handlers out of here.
 #include "app/Main_FRM.h"
 
-void TfrmMain::btn_CaricaClick() {}
 void TfrmMain::Button1Click() {}
 void TfrmMain::btn_saveClick() {}
-void TfrmMain::btn_vaccinabiliClick() {}
 void TfrmMain::btn_save_csvClick() {}
 void TfrmMain::btn_Salva_VaccinabiliClick() {}
-void TfrmMain::btn_EstraiNoVaxClick() {}

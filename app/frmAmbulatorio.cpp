@@ -24,3 +24,4 @@ void TfrmDatiAmbulatorio::FormActivate() {}
 void TfrmDatiAmbulatorio::edt_ComuneChange() {}
 void TfrmDatiAmbulatorio::Button1Click() {}
 void TfrmDatiAmbulatorio::Button2Click() { reject(); }
+bool TfrmDatiAmbulatorio::IsComuneValorizzato() { return true; }
