@@ -270,7 +270,8 @@ public:
 
 private:
     void EstraiRiepilogoLista();
-    void SalvaXmlRiepilogo(const QString &sFileXml, const QString &sFilePdf);
+    // Saves the vaccinations summary being built to its fixed path; sets FileXml and FilePdf.
+    void SalvaXmlRiepilogo();
 
 
     // ---- spreadsheets and the regional registry file ----
