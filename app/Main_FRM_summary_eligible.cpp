@@ -52,32 +52,11 @@ QString TfrmMain::EstraiFasceVaccinabili()
 
     try {
         // The second index brings the patients grouped by category and, inside one, by band.
-        QString sCategoria, sFascia;
-        bool hasCategoria = false, hasFascia = false;
-        int nFascia = 0;
-        platform::XmlNode categoria, fascia;
+        ConteggioCategorie conteggio;
         for (PazientiDS->first(); !PazientiDS->eof(); PazientiDS->next()) {
             const QString rowCategoria = PazientiDS->fieldByName(QStringLiteral("Cat")).asString();
-            if (!hasCategoria || rowCategoria != sCategoria) {
-                hasCategoria = true;
-                sCategoria = rowCategoria;
-                categoria = root.addChild(QStringLiteral("Categoria"));
-                categoria.setAttribute(QStringLiteral("Nome"), DescrizioneCategoria(rowCategoria));
-                categoria.setAttribute(QStringLiteral("Code"), rowCategoria);
-                hasFascia = false;
-            }
             const QString rowFascia = PazientiDS->fieldByName(QStringLiteral("Fascia")).asString();
-            if (!hasFascia || rowFascia != sFascia) {
-                hasFascia = true;
-                sFascia = rowFascia;
-                nFascia = 1;
-                fascia = categoria.addChild(QStringLiteral("Fascia"));
-                fascia.setAttribute(QStringLiteral("Nome"), rowFascia);
-                fascia.setAttribute(QStringLiteral("Value"), QStringLiteral("1"));
-            } else {
-                ++nFascia;
-                fascia.setAttribute(QStringLiteral("Value"), QString::number(nFascia));
-            }
+            conteggio.conta(root, rowCategoria, [&] { return DescrizioneCategoria(rowCategoria); }, rowFascia);
             const qsizetype b = codici.indexOf(rowFascia);
             if (b >= 0)
                 ++totali[b];

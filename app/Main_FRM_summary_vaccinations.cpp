@@ -54,6 +54,30 @@ constexpr int kListFields = 20;
 
 QString DammiCartellaDesktop() { return platform::appDataDirectory() + QStringLiteral("Desktop"); }
 
+void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categoria, const std::function<QString()> &nome,
+                               const QString &fascia)
+{
+    if (!m_hasCategoria || categoria != m_categoria) {
+        m_hasCategoria = true;
+        m_categoria = categoria;
+        m_categoriaNode = parent.addChild(QStringLiteral("Categoria"));
+        m_categoriaNode.setAttribute(QStringLiteral("Nome"), nome());
+        m_categoriaNode.setAttribute(QStringLiteral("Code"), categoria);
+        m_hasFascia = false;
+    }
+    if (!m_hasFascia || fascia != m_fascia) {
+        m_hasFascia = true;
+        m_fascia = fascia;
+        m_count = 1;
+        m_fasciaNode = m_categoriaNode.addChild(QStringLiteral("Fascia"));
+        m_fasciaNode.setAttribute(QStringLiteral("Nome"), fascia);
+        m_fasciaNode.setAttribute(QStringLiteral("Value"), QStringLiteral("1"));
+    } else {
+        ++m_count;
+        m_fasciaNode.setAttribute(QStringLiteral("Value"), QString::number(m_count));
+    }
+}
+
 void TfrmMain::AggiungiFasceXml(platform::XmlNode element, typeVaccino)
 {
     platform::XmlNode fasce = element.addChild(QStringLiteral("Fasce"));
@@ -100,10 +124,10 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
                  *User(), f.edt_Dal->date(), f.edt_Al->date());
 
     // One pass over the grouping index: groups, categories and bands come in adjacent rows.
-    QString sTipo, sMinsan, sCategoria, sFascia;
-    bool hasCategoria = false, hasFascia = false;
-    int nGruppo = 0, nFascia = 0;
-    platform::XmlNode tipo, categoria, fascia;
+    QString sTipo, sMinsan;
+    int nGruppo = 0;
+    platform::XmlNode tipo;
+    ConteggioCategorie conteggio;
     ClientDSQuorvel->first();
     while (!ClientDSQuorvel->eof()) {
         const QString rowTipo = ClientDSQuorvel->fieldByName(QStringLiteral("Tipo")).asString();
@@ -117,30 +141,12 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
             tipo.setAttribute(QStringLiteral("Nome"), rowTipo);
             tipo.setAttribute(QStringLiteral("Minsan"), rowMinsan);
             tipo.setAttribute(QStringLiteral("Farmaco"), ClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).asString());
-            hasCategoria = false;
-            hasFascia = false;
+            conteggio.reset();
         }
-        const QString rowCategoria = ClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString();
-        if (!hasCategoria || rowCategoria != sCategoria) {
-            hasCategoria = true;
-            sCategoria = rowCategoria;
-            categoria = tipo.addChild(QStringLiteral("Categoria"));
-            categoria.setAttribute(QStringLiteral("Nome"), ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString());
-            categoria.setAttribute(QStringLiteral("Code"), rowCategoria);
-            hasFascia = false;
-        }
-        const QString rowFascia = ClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString();
-        if (!hasFascia || rowFascia != sFascia) {
-            hasFascia = true;
-            sFascia = rowFascia;
-            nFascia = 1;
-            fascia = categoria.addChild(QStringLiteral("Fascia"));
-            fascia.setAttribute(QStringLiteral("Nome"), rowFascia);
-            fascia.setAttribute(QStringLiteral("Value"), QStringLiteral("1"));
-        } else {
-            ++nFascia;
-            fascia.setAttribute(QStringLiteral("Value"), QString::number(nFascia));
-        }
+        conteggio.conta(
+            tipo, ClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString(),
+            [this] { return ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString(); },
+            ClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString());
         ClientDSQuorvel->next();
     }
     SalvaXmlRiepilogo();

@@ -189,6 +189,7 @@ void XmlDocument::saveToFile(const QString &path) const
         throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): nessun documento").arg(path));
     d->prepare();
     const QByteArray fileName = QFile::encodeName(path);
+    Silence silence;
     if (xmlSaveFormatFileEnc(fileName.constData(), d->doc, d->encoding.constData(), 0) < 0)
         throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita").arg(path));
 }

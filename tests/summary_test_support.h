@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -146,6 +147,24 @@ inline QList<platform::ScriptedUi::Call> callsOf(const platform::ScriptedUi &ui,
         if (c.kind == kind)
             result.append(c);
     return result;
+}
+
+// Cells of a workbook read back ([row, col, kind, value]), in row and column order, so that
+// comparisons do not depend on the order the reader lists them in.
+inline QList<QJsonArray> inCellOrder(QList<QJsonArray> cells)
+{
+    std::sort(cells.begin(), cells.end(), [](const QJsonArray &a, const QJsonArray &b) {
+        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
+    });
+    return cells;
+}
+
+inline QList<QJsonArray> inCellOrder(const QJsonArray &cells)
+{
+    QList<QJsonArray> list;
+    for (const QJsonValue &v : cells)
+        list.append(v.toArray());
+    return inCellOrder(list);
 }
 
 inline void registerObjects()

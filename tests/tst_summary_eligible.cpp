@@ -28,17 +28,6 @@ void exampleRows(TfrmMain &w)
     eligible(w, "2", "4", QStringLiteral("CF%1").arg(++n));
 }
 
-QList<QJsonArray> sorted(const QJsonArray &cells)
-{
-    QList<QJsonArray> list;
-    for (const QJsonValue &v : cells)
-        list.append(v.toArray());
-    std::sort(list.begin(), list.end(), [](const QJsonArray &a, const QJsonArray &b) {
-        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
-    });
-    return list;
-}
-
 // A row of the workbook: the name in column 0, then one text per band.
 QList<QJsonArray> row(int r, const QString &name, const QStringList &values)
 {
@@ -200,10 +189,7 @@ void TstSummaryEligible::pdfAndWorkbook()
     expected << row(4, kOver60, {"0", "3", "1", "0", "0", "0", "0", "0", "0", "0"});
     expected << row(5, kRisk, {"0", "2", "0", "0", "0", "0", "0", "0", "0", "0"});
     expected << row(7, QStringLiteral("Totale"), {"0", "5", "1", "0", "0", "0", "0", "0", "0", "0"});
-    std::sort(expected.begin(), expected.end(), [](const QJsonArray &a, const QJsonArray &b) {
-        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
-    });
-    QCOMPARE(sorted(xlsreadback::cells(book, 0)), expected);
+    QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(expected));
 }
 
 void TstSummaryEligible::pdfNameCompletion_data()
@@ -244,10 +230,7 @@ void TstSummaryEligible::emptyListWorkbook()
     QVERIFY2(book.ok, qPrintable(book.problem));
     QList<QJsonArray> expected = workbookHead();
     expected << row(5, QStringLiteral("Totale"), {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"});
-    std::sort(expected.begin(), expected.end(), [](const QJsonArray &a, const QJsonArray &b) {
-        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
-    });
-    QCOMPARE(sorted(xlsreadback::cells(book, 0)), expected);
+    QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(expected));
     QVERIFY(summarytest::pdfText(f.file(QStringLiteral("vuoto.pdf"))).contains(QStringLiteral("Nessun paziente eleggibile.")));
 }
 
@@ -324,7 +307,7 @@ void TstSummaryEligible::workbookFailureNamesItsStep()
     QVERIFY(boxes.first().owner == nullptr);
     const auto book = xlsreadback::readWithXlrd(xls);
     QVERIFY2(book.ok, qPrintable(book.problem));
-    const QList<QJsonArray> cells = sorted(xlsreadback::cells(book, 0));
+    const QList<QJsonArray> cells = summarytest::inCellOrder(xlsreadback::cells(book, 0));
     QVERIFY(cells.contains(cell(4, 0, kRisk)));
     QVERIFY(cells.contains(cell(4, 1, QStringLiteral("1"))));
     QVERIFY(!cells.contains(cell(4, 2, QStringLiteral("0"))));

@@ -16,18 +16,6 @@ const QString kCF = QStringLiteral("RSSGPP60A01H501X");
 const QStringList kInfluenzaBands{"6-23 mesi", "2-4 anni",   "5-6 anni",   "7-8 anni",   "9-14 anni",
                                   "15-17 anni", "18-44 anni", "45-59 anni", "60-64 anni", ">65 anni"};
 
-// Sorted so that comparisons do not depend on the order the reader lists the cells in.
-QList<QJsonArray> sorted(const QJsonArray &cells)
-{
-    QList<QJsonArray> list;
-    for (const QJsonValue &v : cells)
-        list.append(v.toArray());
-    std::sort(list.begin(), list.end(), [](const QJsonArray &a, const QJsonArray &b) {
-        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
-    });
-    return list;
-}
-
 // The head of an influenza sheet: title, period, vaccine and the band header.
 QList<QJsonArray> influenzaHead(const QString &tipo, const QString &farmaco)
 {
@@ -107,10 +95,7 @@ void TstSummaryWorkbook::oneSheetWithTwoCategories()
     expected << cell(6, 0, QStringLiteral("Descrizione A01")) << cell(6, 9, 2.0) << cell(6, 10, 3.0);
     expected << cell(7, 0, QStringLiteral("Descrizione A02")) << cell(7, 9, 1.0) << cell(7, 10, 1.0);
     expected << totalsRow(2, {{8, 3}, {9, 4}});
-    std::sort(expected.begin(), expected.end(), [](const QJsonArray &a, const QJsonArray &b) {
-        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
-    });
-    QCOMPARE(sorted(xlsreadback::cells(book, 0)), expected);
+    QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(expected));
     // The grid is left in the order of the grouping index.
     QCOMPARE(f.window->ClientDSQuorvel->indexName(), QStringLiteral("ClientDSQuorvelIndex2"));
 }
@@ -134,12 +119,8 @@ void TstSummaryWorkbook::twoVaccinesTwoSheets()
     QList<QJsonArray> second = influenzaHead(QStringLiteral("FLU2"), QStringLiteral("Farmaco M7"));
     second << cell(6, 0, QStringLiteral("Descrizione A01")) << cell(6, 2, 2.0);
     second << cell(7, 0, QStringLiteral("Descrizione A02")) << cell(7, 1, 1.0) << totalsRow(2, {{0, 1}, {1, 2}});
-    for (QList<QJsonArray> *l : {&first, &second})
-        std::sort(l->begin(), l->end(), [](const QJsonArray &a, const QJsonArray &b) {
-            return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
-        });
-    QCOMPARE(sorted(xlsreadback::cells(book, 0)), first);
-    QCOMPARE(sorted(xlsreadback::cells(book, 1)), second);
+    QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(first));
+    QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 1)), summarytest::inCellOrder(second));
 }
 
 void TstSummaryWorkbook::rowsOutsideTheTableCountNowhere()
@@ -150,7 +131,7 @@ void TstSummaryWorkbook::rowsOutsideTheTableCountNowhere()
     vaccination(*f.window, "FLU1", "M1", "A01", "99");
     const auto book = save(f, QStringLiteral("fuori.xls"));
     QVERIFY2(book.ok, qPrintable(book.problem));
-    const QList<QJsonArray> cells = sorted(xlsreadback::cells(book, 0));
+    const QList<QJsonArray> cells = summarytest::inCellOrder(xlsreadback::cells(book, 0));
     QVERIFY(cells.contains(cell(6, 10, 1.0)));
     QVERIFY(cells.contains(cell(7, 0, QStringLiteral("Totali 1"))));
     QVERIFY(cells.contains(cell(7, 10, 1.0)));
@@ -166,7 +147,7 @@ void TstSummaryWorkbook::vitaminDViewCountsOnlyShownRows()
     f.chooseCampaign("chk_influenza_vit_D");
     const auto book = save(f, QStringLiteral("vitd.xls"));
     QVERIFY2(book.ok, qPrintable(book.problem));
-    const QList<QJsonArray> cells = sorted(xlsreadback::cells(book, 0));
+    const QList<QJsonArray> cells = summarytest::inCellOrder(xlsreadback::cells(book, 0));
     QVERIFY(cells.contains(cell(7, 0, QStringLiteral("Totali 1"))));
     QVERIFY(cells.contains(cell(6, 10, 1.0)));
     QVERIFY(!cells.contains(cell(6, 9, 1.0)));

@@ -16,8 +16,8 @@
             <fo:table table-layout="fixed" width="100%" font-size="8pt">
               <fo:table-column column-width="proportional-column-width(0.6)"/>
               <fo:table-column column-width="proportional-column-width(1.4)"/>
-              <fo:table-column column-width="proportional-column-width(3)"/>
-              <fo:table-column column-width="proportional-column-width(2.5)"/>
+              <fo:table-column column-width="proportional-column-width(2.8)"/>
+              <fo:table-column column-width="proportional-column-width(2.3)"/>
               <fo:table-column column-width="proportional-column-width(1.4)"/>
               <fo:table-column column-width="proportional-column-width(0.6)"/>
               <fo:table-column column-width="proportional-column-width(1.2)"/>
@@ -25,7 +25,7 @@
               <fo:table-column column-width="proportional-column-width(1.6)"/>
               <fo:table-column column-width="proportional-column-width(1.4)"/>
               <fo:table-column column-width="proportional-column-width(0.7)"/>
-              <fo:table-column column-width="proportional-column-width(2.4)"/>
+              <fo:table-column column-width="proportional-column-width(3)"/>
               <fo:table-header>
                 <fo:table-row>
                   <xsl:call-template name="titolo"><xsl:with-param name="testo" select="'N.'"/></xsl:call-template>
