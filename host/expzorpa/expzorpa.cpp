@@ -174,7 +174,7 @@ bool fromBase64(const std::string &text, std::string &bytes)
             bytes += char((acc >> bits) & 0xFF);
         }
     }
-    return pad <= 2 && (bits == 0 || (bits == 2 && pad == 2) || (bits == 4 && pad == 1));
+    return (bits == 0 && pad == 0) || (bits == 4 && pad == 2) || (bits == 2 && pad == 1);
 }
 
 std::string percentEncoded(const std::string &name)
@@ -245,6 +245,15 @@ std::string parameter(const std::string &value, const std::string &name)
         return v.substr(0, v.find(';'));
     }
     return {};
+}
+
+// A file name parameter, in its extended form (RFC 2231, UTF-8) or its plain one.
+std::string fileNameOf(const std::string &value, const std::string &name)
+{
+    const std::string extended = parameter(value, name + "*");
+    if (lower(extended).rfind("utf-8''", 0) == 0)
+        return percentDecoded(extended.substr(7));
+    return parameter(value, name);
 }
 
 std::vector<std::string> splitLines(const std::string &text)
@@ -329,15 +338,9 @@ bool parseMessage(const std::string &message, std::vector<DecodedFile> &files)
         DecodedFile file;
         if (!fromBase64(body, file.bytes))
             return false;
-        const std::string disposition = headers["content-disposition"];
-        std::string name = parameter(disposition, "filename*");
-        if (name.rfind("UTF-8''", 0) == 0)
-            name = percentDecoded(name.substr(7));
-        else
-            name = parameter(disposition, "filename");
-        if (name.empty())
-            name = parameter(headers["content-type"], "name");
-        file.name = name;
+        file.name = fileNameOf(headers["content-disposition"], "filename");
+        if (file.name.empty())
+            file.name = fileNameOf(headers["content-type"], "name");
         files.push_back(std::move(file));
     }
     return false;
@@ -417,7 +420,7 @@ EXPZORPA_EXPORT int MIME_CloseAddFile(int handle)
         }
         const std::string name = baseName(path);
         message += std::string("--") + boundary + "\r\n";
-        message += "Content-Type: application/octet-stream; name=\"" + percentEncoded(name) + "\"\r\n";
+        message += "Content-Type: application/octet-stream; name*=UTF-8''" + percentEncoded(name) + "\r\n";
         message += "Content-Transfer-Encoding: base64\r\n";
         message += "Content-Disposition: attachment; filename*=UTF-8''" + percentEncoded(name) + "\r\n\r\n";
         message += base64Lines(bytes);

@@ -110,8 +110,9 @@ public:
     static void refuseUser(const QString &user, const QString &reply = QStringLiteral("Utente non autorizzato"));
 
     // The next `times` calls (-1: every call) of `method` (case-insensitive) answer `reply` instead
-    // of the real one; the call still does its work (carica still loads). For call_method_pipe,
-    // `subMethod` narrows it to that object method ("carica", "setrow", ...).
+    // of the real one; the call still does its work (carica still loads). `subMethod` narrows it to
+    // calls whose second argument is that text: for call_method_pipe the object method ("carica",
+    // "setrow", ...), for mime_getcodedsplit the piece number.
     static void injectReply(const QString &method, const platform::OleVariant &reply, int times = -1,
                             const QString &subMethod = QString());
     static void injectNull(const QString &method, int times = -1, const QString &subMethod = QString());
