@@ -75,7 +75,6 @@ private slots:
 
 private:
     void placeLibrary();
-    void signIn();
     QString programDir() const { return m_dir.path() + QStringLiteral("/program/"); }
     QString work(const QString &name) const { return m_dir.path() + QStringLiteral("/work/") + name; }
     std::unique_ptr<QuenbrikHost> host;
@@ -116,16 +115,6 @@ void TstMimeWrapper::placeLibrary()
         QVERIFY(QFile::copy(testsupport::runtimeDir() + QStringLiteral("/libexpzorpa.so"), target));
 }
 
-void TstMimeWrapper::signIn()
-{
-    bridge = std::make_unique<Tzt_wrap_quenbrik>();
-    QVERIFY(bridge->init(QStringLiteral("Quorvel"), QString()));
-    QVERIFY(bridge->connetti(QuenbrikHost::kUser, QuenbrikHost::kPassword));
-    QCOMPARE(bridge->get_last_error(), QString());
-    host->reset();
-    TestControl::setRecording(true);
-}
-
 void TstMimeWrapper::libraryMissing()
 {
     {
@@ -148,7 +137,7 @@ void TstMimeWrapper::libraryMissing()
 
 void TstMimeWrapper::chunkedExtractionWithoutLibrary()
 {
-    signIn();
+    host->signIn(bridge);
     const QString out = work(QStringLiteral("senza.csv"));
     QCOMPARE(bridge->estrazione_sql_per_gate(kPatientsQuery, QStringLiteral("1900-01-01"), QStringLiteral("2100-01-01"),
                                              QStringLiteral("csv"), out),
@@ -306,7 +295,7 @@ void TstMimeWrapper::chunkedExtraction()
     QFETCH(QString, expected);
     QFETCH(bool, onePiece);
     placeLibrary();
-    signIn();
+    host->signIn(bridge);
     const QString out = work(QStringLiteral("estrazione.csv"));
     QFile::remove(out);
 
@@ -348,7 +337,7 @@ void TstMimeWrapper::chunkedExtraction()
 void TstMimeWrapper::chunkedExtractionReplacesOutput()
 {
     placeLibrary();
-    signIn();
+    host->signIn(bridge);
     const QString out = work(QStringLiteral("esistente.csv"));
     QVERIFY(writeAll(out, QByteArray(20000, 'x')));
     QCOMPARE(bridge->estrazione_sql_per_gate(kPatientsQuery, QStringLiteral("1900-01-01"), QStringLiteral("2100-12-31"),
@@ -360,7 +349,7 @@ void TstMimeWrapper::chunkedExtractionReplacesOutput()
 void TstMimeWrapper::chunkedExtractionFailsInTheMiddle()
 {
     placeLibrary();
-    signIn();
+    host->signIn(bridge);
     const QString out = work(QStringLiteral("interrotta.csv"));
     QVERIFY(writeAll(out, QByteArrayLiteral("precedente")));
     TestControl::injectError(QStringLiteral("mime_getcodedsplit"), QStringLiteral("connessione persa"), 1,
@@ -379,7 +368,7 @@ void TstMimeWrapper::chunkedExtractionFailsInTheMiddle()
 void TstMimeWrapper::chunkedExtractionWithoutExtraction()
 {
     placeLibrary();
-    signIn();
+    host->signIn(bridge);
     TestControl::injectReply(QStringLiteral("estrazione_sql"), OleVariant(QStringLiteral("  ")), 1);
     const QString out = work(QStringLiteral("vuota.csv"));
     QCOMPARE(bridge->estrazione_sql_per_gate(kPatientsQuery, QString(), QString(), QStringLiteral("csv"), out),
@@ -411,7 +400,7 @@ void TstMimeWrapper::chunkedExtractionNumberNotANumber()
 {
     QFETCH(QString, reply);
     placeLibrary();
-    signIn();
+    host->signIn(bridge);
     TestControl::injectReply(QStringLiteral("estrazione_sql"), OleVariant(reply), 1);
     QCOMPARE(bridge->estrazione_sql_per_gate(kPatientsQuery, QString(), QString(), QStringLiteral("csv"),
                                              work(QStringLiteral("x.csv"))),
@@ -426,7 +415,7 @@ void TstMimeWrapper::chunkedExtractionNumberNotANumber()
 void TstMimeWrapper::chunkedExtractionCopyFails()
 {
     placeLibrary();
-    signIn();
+    host->signIn(bridge);
     const QString out = work(QStringLiteral("manca/cartella/estrazione.csv"));
     QCOMPARE(bridge->estrazione_sql_per_gate(kPatientsQuery, QStringLiteral("1900-01-01"), QStringLiteral("2100-12-31"),
                                              QStringLiteral("csv"), out),

@@ -193,9 +193,7 @@ void TstZtWrapQuenbrikFurther::initTestCase()
 void TstZtWrapQuenbrikFurther::signIn(const QString &software)
 {
     host->reset();
-    bridge = std::make_unique<Tzt_wrap_quenbrik>();
-    QVERIFY(bridge->init(software, QString()));
-    QVERIFY(bridge->connetti(QuenbrikHost::kUser, QuenbrikHost::kPassword));
+    host->signIn(bridge, software);
     // The first patient is the current record of every case.
     QVERIFY(bridge->select_single(tools::string2hex(QuenbrikHost::kPatientId)));
     QCOMPARE(bridge->get_last_error(), QString());
