@@ -2,9 +2,9 @@
 // server, fetched in pieces of 3000 characters through the piece file and decoded by the MIME
 // library, next to the same result fetched in one reply (sql_dump_string).
 #include "bridge/zt_wrap_quenbrik.h"
+#include "host/demo/demohost.h"
 #include "host/demo/hostbuilder.h"
 #include "host/server/hostserver.h"
-#include "platform/registry.h"
 #include "platform/sysenv.h"
 
 #include <QApplication>
@@ -22,28 +22,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    hostdemo::HostBuilder builder(dir.path() + QStringLiteral("/host/"));
-    hostdemo::User doctor;
-    doctor.userId = QStringLiteral("MRSSGPP");
-    doctor.username = QStringLiteral("mrossi");
-    doctor.password = QStringLiteral("Segreta.2024");
-    builder.addUser(doctor);
-    builder.setLogSwitch(false);
-    builder.writeInstallation();
-    qputenv("ZT_REGISTRY_FILE", builder.registryFile().toLocal8Bit());
-    platform::registry::invalidateCache();
+    const QString folder = dir.path() + QStringLiteral("/host/");
+    hostdemo::DemoOptions options;
+    options.patients = 20;
+    hostdemo::generateDemoHost(folder, options);
+    hostdemo::useRegistryFile(folder + QStringLiteral("registry.reg"));
     hostserver::registerServer();
     // The program's folder holds the MIME library and receives the piece file.
     const QString program = dir.path() + QStringLiteral("/program/");
     QDir().mkpath(program);
-    if (!QFile::copy(builder.folder() + QStringLiteral("libexpzorpa.so"), program + QStringLiteral("libexpzorpa.so"))) {
+    if (!QFile::copy(folder + QStringLiteral("libexpzorpa.so"), program + QStringLiteral("libexpzorpa.so"))) {
         std::fprintf(stderr, "libexpzorpa.so not built\n");
         return 1;
     }
     platform::setProgramDirectory(program);
 
     Tzt_wrap_quenbrik bridge;
-    if (!bridge.init(QStringLiteral("Quorvel"), QString()) || !bridge.connetti(doctor.username, doctor.password)) {
+    if (!bridge.init(QStringLiteral("Quorvel"), QString()) || !bridge.connetti(QLatin1String(hostdemo::kDemoUser), QLatin1String(hostdemo::kDemoPassword))) {
         std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(bridge.get_last_error()));
         return 1;
     }
