@@ -103,6 +103,7 @@ private slots:
 
     void storedMunicipality_data();
     void storedMunicipality();
+    void activationFromOwnWindow();
     void lookUp_data();
     void lookUp();
     void lookUpQueries();
@@ -231,6 +232,24 @@ void TstClinic::storedMunicipality()
     for (const QString &q : queries)
         expected << QStringList{QStringLiteral("zt_gate"), q};
     QCOMPARE(sqlIntoCalls(), expected);
+}
+
+void TstClinic::activationFromOwnWindow()
+{
+    startHost(QStringLiteral("066049"));
+    auto dialog = openDialog();
+    part<QLineEdit>(dialog.get(), "edt_rampa")->setText(QStringLiteral("Atri"));
+    QCOMPARE(textOf(dialog.get(), "edt_Comune"), QStringLiteral("Atri"));
+    // Another window of the program takes the focus and gives it back: the dialog is activated
+    // again and shows the stored municipality again.
+    QWidget other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(callsOf("get_opzione").size(), 2);
+    QCOMPARE(textOf(dialog.get(), "edt_comune_istat"), QStringLiteral("066049"));
+    QCOMPARE(textOf(dialog.get(), "edt_Comune"), QStringLiteral("L'Aquila"));
 }
 
 void TstClinic::lookUp_data()
