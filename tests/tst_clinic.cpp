@@ -70,15 +70,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-QList<QStringList> sqlIntoCalls()
-{
-    QList<QStringList> calls;
-    for (const hostserver::RecordedCall &c : TestControl::calls())
-        if (c.method.compare(QLatin1String("sql_into"), Qt::CaseInsensitive) == 0)
-            calls << c.arguments;
-    return calls;
-}
-
+// The arguments of every recorded call of the server method.
 QList<QStringList> callsOf(const char *method)
 {
     QList<QStringList> calls;
@@ -119,7 +111,9 @@ private slots:
 private:
     // A signed-in bridge on a host with or without a stored municipality code.
     void startHost(const std::optional<QString> &storedCode = std::nullopt);
-    // A dialog as the registry export makes it, shown and activated (the stored code read).
+    // A dialog as the registry export makes it: the bridge lent, the doctor's region set.
+    std::unique_ptr<TfrmDatiAmbulatorio> newDialog(const QString &regione = QStringLiteral("130"));
+    // The same, shown and activated (the stored code read).
     std::unique_ptr<TfrmDatiAmbulatorio> openDialog(const QString &regione = QStringLiteral("130"));
     // Runs the dialog modally as the registry export does; `act` runs inside the modal loop.
     int runModal(TfrmDatiAmbulatorio &dialog, const std::function<void(TfrmDatiAmbulatorio &)> &act);
@@ -164,11 +158,17 @@ void TstClinic::startHost(const std::optional<QString> &storedCode)
     TestControl::clearCalls();
 }
 
-std::unique_ptr<TfrmDatiAmbulatorio> TstClinic::openDialog(const QString &regione)
+std::unique_ptr<TfrmDatiAmbulatorio> TstClinic::newDialog(const QString &regione)
 {
     auto dialog = std::make_unique<TfrmDatiAmbulatorio>();
     dialog->SetQuenbrik(m_bridge.get());
     dialog->SetRegione(regione);
+    return dialog;
+}
+
+std::unique_ptr<TfrmDatiAmbulatorio> TstClinic::openDialog(const QString &regione)
+{
+    auto dialog = newDialog(regione);
     dialog->show();
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog.get()))
@@ -231,7 +231,7 @@ void TstClinic::storedMunicipality()
     QList<QStringList> expected;
     for (const QString &q : queries)
         expected << QStringList{QStringLiteral("zt_gate"), q};
-    QCOMPARE(sqlIntoCalls(), expected);
+    QCOMPARE(callsOf("sql_into"), expected);
 }
 
 void TstClinic::activationFromOwnWindow()
@@ -313,7 +313,7 @@ void TstClinic::lookUp()
     QCOMPARE(textOf(dialog.get(), "edt_Comune"), comune);
     QCOMPARE(textOf(dialog.get(), "edt_comune_istat"), istat);
     QCOMPARE(textOf(dialog.get(), "edt_eco"), eco);
-    const QList<QStringList> sent = sqlIntoCalls();
+    const QList<QStringList> sent = callsOf("sql_into");
     QCOMPARE(sent.size(), queries);
     for (const QStringList &call : sent)
         QCOMPARE(call.value(0), QStringLiteral("zt_gate"));
@@ -334,7 +334,7 @@ void TstClinic::lookUpQueries()
     const QString exactL = QStringLiteral(" FROM comu_diz WHERE tipo = '10' and code4 = '130' and dbvdescr ilike 'L'");
     const QString prefixL = QStringLiteral(" FROM comu_diz WHERE tipo = '10' and code4 = '130' and dbvdescr ilike 'L%'");
     QStringList sent;
-    for (const QStringList &call : sqlIntoCalls())
+    for (const QStringList &call : callsOf("sql_into"))
         sent << call.value(1);
     QCOMPARE(sent, (QStringList{
                        QStringLiteral("SELECT count(*)") + exactL, QStringLiteral("SELECT count(*)") + prefixL,
@@ -357,7 +357,7 @@ void TstClinic::failedQueries()
     QCOMPARE(textOf(dialog.get(), "edt_Comune"), QString());
     QCOMPARE(textOf(dialog.get(), "edt_comune_istat"), QString());
     QCOMPARE(textOf(dialog.get(), "edt_eco"), QString());
-    QCOMPARE(sqlIntoCalls().size(), 3);
+    QCOMPARE(callsOf("sql_into").size(), 3);
     // "OK" then refuses: no code.
     part<QPushButton>(dialog.get(), "Button1")->click();
     QCOMPARE((*m_ui)->messageBoxes().size(), 1);
@@ -368,9 +368,8 @@ void TstClinic::failedQueries()
 void TstClinic::okStoresOption()
 {
     startHost(QStringLiteral("067005"));
-    TfrmDatiAmbulatorio dialog;
-    dialog.SetQuenbrik(m_bridge.get());
-    dialog.SetRegione(QStringLiteral("130"));
+    auto owned = newDialog();
+    TfrmDatiAmbulatorio &dialog = *owned;
     const int result = runModal(dialog, [](TfrmDatiAmbulatorio &d) {
         QCOMPARE(textOf(&d, "edt_Comune"), QStringLiteral("Atri"));
         QTest::keyClicks(part<QLineEdit>(&d, "edt_rampa"), QStringLiteral("L'Aquila"));
@@ -401,9 +400,8 @@ void TstClinic::okRefusesWithoutCode()
 {
     QFETCH(QString, typed);
     startHost();
-    TfrmDatiAmbulatorio dialog;
-    dialog.SetQuenbrik(m_bridge.get());
-    dialog.SetRegione(QStringLiteral("130"));
+    auto owned = newDialog();
+    TfrmDatiAmbulatorio &dialog = *owned;
     bool stillOpen = false;
     QWidget *focus = nullptr;
     const int result = runModal(dialog, [&](TfrmDatiAmbulatorio &d) {
@@ -428,9 +426,8 @@ void TstClinic::okRefusesWithoutCode()
 void TstClinic::okRightAwayStoresSameCode()
 {
     startHost(QStringLiteral("069003"));
-    TfrmDatiAmbulatorio dialog;
-    dialog.SetQuenbrik(m_bridge.get());
-    dialog.SetRegione(QStringLiteral("130"));
+    auto owned = newDialog();
+    TfrmDatiAmbulatorio &dialog = *owned;
     const int result = runModal(dialog, [](TfrmDatiAmbulatorio &d) { part<QPushButton>(&d, "Button1")->click(); });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(dialog.ISTATAmbulatorio(), QStringLiteral("069003"));
@@ -442,9 +439,8 @@ void TstClinic::failedStoreStillAccepts()
 {
     startHost(QStringLiteral("069003"));
     TestControl::injectError(QStringLiteral("set_opzione"));
-    TfrmDatiAmbulatorio dialog;
-    dialog.SetQuenbrik(m_bridge.get());
-    dialog.SetRegione(QStringLiteral("130"));
+    auto owned = newDialog();
+    TfrmDatiAmbulatorio &dialog = *owned;
     const int result = runModal(dialog, [](TfrmDatiAmbulatorio &d) {
         part<QLineEdit>(&d, "edt_rampa")->setText(QStringLiteral("Atri"));
         part<QPushButton>(&d, "Button1")->click();
@@ -469,9 +465,8 @@ void TstClinic::cancel()
 {
     QFETCH(QString, how);
     startHost(QStringLiteral("069003"));
-    TfrmDatiAmbulatorio dialog;
-    dialog.SetQuenbrik(m_bridge.get());
-    dialog.SetRegione(QStringLiteral("130"));
+    auto owned = newDialog();
+    TfrmDatiAmbulatorio &dialog = *owned;
     const int result = runModal(dialog, [&](TfrmDatiAmbulatorio &d) {
         part<QLineEdit>(&d, "edt_rampa")->setText(QStringLiteral("Atri"));
         if (how == QLatin1String("button"))
