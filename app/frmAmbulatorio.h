@@ -9,6 +9,8 @@ namespace Ui {
 class frmDatiAmbulatorio;
 }
 
+// The caller creates it (owned by its window), sets Quenbrik and Regione, runs exec() and, on
+// QDialog::Accepted, reads ISTATAmbulatorio and ComuneAmbulatorio.
 class TfrmDatiAmbulatorio : public QDialog {
     Q_OBJECT
 public:
@@ -36,9 +38,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    bool IsComuneValorizzato();
+
     std::unique_ptr<Ui::frmDatiAmbulatorio> m_ui;
     QString FISTATAmbulatorio;
     QString FComuneAmbulatorio;
     QString FRegione;
     Tzt_wrap_quenbrik *FQuenbrik = nullptr;
+    bool m_leftApplication = false; // the last deactivation went to another application
 };
