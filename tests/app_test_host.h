@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace apptest {
@@ -50,6 +51,9 @@ struct HostOptions {
     // The reply file of the single sign-on object; nothing written when null.
     QString ssoReply;
     bool writeSsoReply = false;
+    // Further rows of the host database (patients, vaccinations, ...), added before the
+    // installation is written.
+    std::function<void(hostdemo::HostBuilder &)> rows;
 };
 
 // Builds the host in a temporary folder and points this process's registry at it.
@@ -65,6 +69,8 @@ public:
         if (!options.attributeTable)
             builder.dropAttributeTable();
         builder.setLogSwitch(false);
+        if (options.rows)
+            options.rows(builder);
         m_folder = builder.folder();
         m_registry = builder.registryFile();
         builder.writeInstallation();

@@ -85,6 +85,7 @@ private slots:
     void editMovesRecordAndLeavesFilter();
     void appendPostCancelDelete();
     void emptyingLoops();
+    void emptyingUnderAGrid();
     void navigationAtTheEnds();
     void writesNeedEditModeAndWritableField();
     void closedDataSetRaises();
@@ -406,6 +407,29 @@ void TstClientDataSet::appendPostCancelDelete()
     QCOMPARE(ds.fieldByName("Cognome").asString(), QString()); // no record: empty values
     QVERIFY_THROWS_EXCEPTION(platform::Exception, ds.deleteRecord());
     QVERIFY_THROWS_EXCEPTION(platform::Exception, ds.edit());
+}
+
+void TstClientDataSet::emptyingUnderAGrid()
+{
+    // A grid moves its current row away from a row being removed, and with it the cursor: each
+    // deletion must still remove exactly the record it started on.
+    ClientDataSet ds("T");
+    define(ds);
+    ds.createDataSet();
+    for (const char *name : {"A", "B", "C", "D", "E"})
+        add(ds, {name, "", 0, ""});
+    ClientDataSetModel model(&ds);
+    QTableView view;
+    model.attachView(&view);
+    ds.first();
+    QCOMPARE(view.currentIndex().row(), 0);
+    ds.deleteRecord();
+    QCOMPARE(walk(ds), (QStringList{"B ", "C ", "D ", "E "}));
+    ds.first();
+    while (!ds.isEmpty())
+        ds.deleteRecord();
+    QCOMPARE(ds.recordCount(), 0);
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TstClientDataSet::emptyingLoops()

@@ -656,18 +656,20 @@ void ClientDataSet::deleteRecord()
         cancel();
     if (m_pos < 0 || m_pos >= view().size())
         raise(QStringLiteral("operazione non consentita su un dataset vuoto"));
-    Record *record = view()[m_pos];
-    emit rowsAboutToBeRemoved(m_pos);
+    // A grid may move the cursor while it hears of the removal: the position is taken first.
+    const int pos = m_pos;
+    Record *record = view()[pos];
+    emit rowsAboutToBeRemoved(pos);
     if (m_filtered) {
         const int posAll = positionOf(m_all, record);
         m_all.erase(posAll);
     }
-    view().erase(m_pos);
+    view().erase(pos);
     emit rowsRemoved();
     delete record;
     const int size = view().size();
     m_eof = m_bof = size == 0;
-    setCursor(std::min(m_pos, size - 1));
+    setCursor(std::min(pos, size - 1));
 }
 
 QString ClientDataSet::displayText(int row, int fieldIndex) const
