@@ -252,6 +252,8 @@ public:
     QString DataUltimaVaccinazione(const QString &chiave);
 
 private:
+    // The search behind "Vaccinabili"; raises what the datasets raise.
+    void CercaVaccinabili();
     // Examines the current patient of the loaded list and appends a row when one category holds.
     void EsaminaPaziente(double dataRiferimento);
 
@@ -286,9 +288,20 @@ public:
     // The regional category code of region "090"; empty elsewhere and for unknown categories.
     QString DecodeCategoriaRegione(const QString &sCategoria) const;
 
+    // The vaccine class of the regional registry for a host vaccine code (region "130" only).
+    QString CodiceVaccinoRegione(const QString &sCodice);
+    // A date text from "yyyy-mm-dd" to "dd-mm-yyyy"; any other pair of formats, or a blank year,
+    // leaves it unchanged.
+    static QString ConvertiData(const QString &sData, const QString &sFormatoIn, const QString &sFormatoOut);
+
 private:
     void SalvaExcelLista();
     void SalvaExcelVaccinazioni();
+    void SalvaVaccinabiliExcel();
+    // The title of the spreadsheets of vaccinations (bCompleto: the full layout).
+    QString TitoloVaccinazioni(bool bCompleto) const;
+    // "Salvato in: " and the writer's file name, under "Export vaccinazioni".
+    void MostraSalvato();
 };
 
 // The main window of the running program (the entry's form variable).

@@ -1,8 +1,6 @@
 // The main window: eligibility categories, age thresholds and the risk-condition code lists.
 #include "app/Main_FRM.h"
 
-#include "bridge/tools.h"
-
 #include <array>
 
 namespace {
@@ -75,9 +73,7 @@ bool InLista(const QString &chiave, const char16_t *lista)
 
 bool TfrmMain::SuperaEtaSoglia(typeVaccino tipo, double dataRiferimento, double dataNascita)
 {
-    // Only the years count.
-    const qint32 eta = tools::string2int(tools::date2string(dataRiferimento, QStringLiteral("yyyy")), 10)
-        - tools::string2int(tools::date2string(dataNascita, QStringLiteral("yyyy")), 10);
+    const qint32 eta = CalcolaEta(dataRiferimento, dataNascita);
     return tipo == VAC_INFLUENZA ? eta >= 60 : eta >= 65;
 }
 

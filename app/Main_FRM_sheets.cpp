@@ -1,10 +1,124 @@
-// The main window: the spreadsheets of vaccinations and eligible patients, the regional registry
-// file and the save dialog that every export asks its file name through.
+// The main window: the spreadsheets of vaccinations and of eligible patients, and the save dialog
+// that every export asks its file name through.
 #include "app/Main_FRM.h"
 
+#include "app/application.h"
+#include "app/user.h"
+#include "bridge/XLSWrite.h"
+#include "bridge/tools.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/exception.h"
 #include "platform/ui.h"
+#include "ui_Main_FRM.h"
 
+#include <QDateTime>
 #include <QHash>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// One column of a sheet: its title and the value of the current record (n: its row number).
+struct Colonna {
+    QString titolo;
+    std::function<QString(int n)> valore;
+};
+
+const QString kCaptionExport = QStringLiteral("Export vaccinazioni");
+const QString kFiltroExcel = QStringLiteral("File excel|*.xls");
+const QString kCartellaIniziale = QStringLiteral(".\\");
+
+QString testoEccezione(const std::exception &e)
+{
+    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
+        return platformError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The automation date of a day (days since 30 December 1899).
+double dataAutomazione(const QDate &giorno) { return double(QDate(1899, 12, 30).daysTo(giorno)); }
+
+// A name whose last four characters are not ".xls" in any case gets ".xls" appended.
+QString conEstensioneXls(const QString &sNomeFile)
+{
+    if (sNomeFile.right(4).toLower() == QLatin1String(".xls"))
+        return sNomeFile;
+    return sNomeFile + QStringLiteral(".xls");
+}
+
+// Writes one sheet of the writer's workbook: the title in column 0 of row 1, the column titles
+// in row 3 and, from row 4, up to nRighe records of the dataset (all when nRighe is empty) in the
+// dataset's current order.
+// CloseFile runs however the writing ends, so what was written is saved; the result says whether
+// the file was written. An error of OpenFile leaves the workbook unsaved and reaches the caller.
+bool scriviFoglio(TXLSWrite &xls, const QString &sNomeFile, const QString &sFoglio, const QString &sTitolo,
+                  const QList<Colonna> &colonne, platform::ClientDataSet &ds, std::optional<int> nRighe)
+{
+    xls.setXLSVersion(xls97);
+    xls.setFileName(sNomeFile);
+    xls.Sheets().clear();
+    xls.Sheets().append(sFoglio);
+    xls.OpenFile();
+    try {
+        xls.WriteString(0, 1, 0, sTitolo);
+        for (int c = 0; c < colonne.size(); ++c)
+            xls.WriteString(c, 3, 0, colonne.at(c).titolo);
+        ds.first();
+        const int nTotale = nRighe.value_or(ds.recordCount());
+        for (int n = 1; n <= nTotale && !ds.eof(); ++n) {
+            for (int c = 0; c < colonne.size(); ++c)
+                xls.WriteString(c, n + 3, 0, colonne.at(c).valore(n));
+            ds.next();
+        }
+    } catch (...) {
+        xls.CloseFile();
+        throw;
+    }
+    return xls.CloseFile();
+}
+
+// A column holding a text field as it is.
+Colonna campo(const QString &titolo, platform::ClientDataSet &ds, const QString &nomeCampo)
+{
+    return {titolo, [&ds, nomeCampo](int) { return ds.fieldByName(nomeCampo).asString(); }};
+}
+
+// A column holding a date field as "dd-mm-yyyy" (an empty date gives 30-12-1899).
+Colonna campoData(const QString &titolo, platform::ClientDataSet &ds, const QString &nomeCampo)
+{
+    return {titolo, [&ds, nomeCampo](int) { return TfrmMain::FormattaData(ds.fieldByName(nomeCampo).asDateTime()); }};
+}
+
+Colonna numeroRiga() { return {QStringLiteral("Nr."), [](int n) { return tools::int2string(n, 10); }}; }
+
+// The place of execution as the full layout names it.
+QString luogoEsteso(const QString &luogo)
+{
+    if (luogo == QLatin1String("0"))
+        return QStringLiteral("NON Eseguito");
+    if (luogo == QLatin1String("1"))
+        return QStringLiteral("Eseguito in office");
+    if (luogo == QLatin1String("2"))
+        return QStringLiteral("Eseguito a domicilio");
+    if (luogo == QLatin1String("3"))
+        return QStringLiteral("Eseguito in RSA");
+    return QStringLiteral("Altro");
+}
+
+// The place of execution as the list layout names it: "0" and unknown values read as RSA.
+QString luogoLista(const QString &luogo)
+{
+    if (luogo == QLatin1String("1"))
+        return QStringLiteral("Eseguito in office");
+    if (luogo == QLatin1String("2"))
+        return QStringLiteral("Eseguito a domicilio");
+    if (luogo == QLatin1String("4"))
+        return QStringLiteral("NON Eseguito");
+    return QStringLiteral("Eseguito in RSA");
+}
+
+} // namespace
 
 bool TfrmMain::ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QString &sFilter,
                           const QString &sInitialDir, const QString &sTitle, QString &sFileName)
@@ -41,4 +155,176 @@ QString TfrmMain::DecodeCategoriaRegione(const QString &sCategoria) const
         {QStringLiteral("A29"), QStringLiteral("2.l")},
     };
     return codici.value(sCategoria);
+}
+
+// The hidden "Button1" is never shown, so this never runs.
+void TfrmMain::Button1Click() {}
+
+void TfrmMain::btn_saveClick()
+{
+    try {
+        if (FTipo == VAC_MENINGOCOCCO || FTipo == VAC_ANTITETANICA)
+            SalvaExcelLista();
+        else
+            SalvaExcelVaccinazioni();
+    } catch (const std::exception &e) {
+        // What was written is saved already; the error goes to the standard error box.
+        platform::ui().showException(testoEccezione(e));
+    }
+}
+
+void TfrmMain::SalvaExcelLista()
+{
+    QString sNomeFile = FNoVax ? QStringLiteral("VaccinazioniNoVax.xls") : QStringLiteral("Vaccinazioni.xls");
+    if (!ScegliFile(this, QString(), kFiltroExcel, kCartellaIniziale, QStringLiteral("Report"), sNomeFile))
+        return;
+    sNomeFile = conEstensioneXls(sNomeFile);
+
+    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    QList<Colonna> colonne{
+        numeroRiga(),
+        campoData(QStringLiteral("Data"), ds, QStringLiteral("Data")),
+        campo(QStringLiteral("CodiceFiscale"), ds, QStringLiteral("CodiceFiscale")),
+        campo(QStringLiteral("Cognome"), ds, QStringLiteral("Cognome")),
+        campo(QStringLiteral("Nome"), ds, QStringLiteral("Nome")),
+        campo(QStringLiteral("Sesso"), ds, QStringLiteral("Sesso")),
+        campoData(QStringLiteral("DataNascita"), ds, QStringLiteral("DataNascita")),
+        // These campaigns have no age bands: the column holds the age itself.
+        campo(QStringLiteral("Età"), ds, QStringLiteral("Età")),
+        campo(QStringLiteral("Nota"), ds, QStringLiteral("Nota")),
+    };
+    if (FNoVax) {
+        // A refusal's row ends with its reason, and so does the title row.
+        colonne << campo(QStringLiteral("Motivazione rifiuto"), ds, QStringLiteral("no_vax"));
+    } else {
+        colonne << campo(QStringLiteral("Minsan"), ds, QStringLiteral("Minsan"))
+                << campo(QStringLiteral("Farmaco"), ds, QStringLiteral("Farmaco"))
+                << Colonna{QStringLiteral("Lotto"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), false); }}
+                << Colonna{QStringLiteral("Scadenza"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), true); }}
+                << Colonna{QStringLiteral("Eseguito"), [&ds](int) { return luogoLista(ds.fieldByName(QStringLiteral("luogo_esecuzione")).asString()); }}
+                << campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Indirizzo"))
+                << campo(QStringLiteral("Telefono"), ds, QStringLiteral("Telefono"))
+                << campo(QStringLiteral("Cellulare"), ds, QStringLiteral("Cellulare"))
+                << campo(QStringLiteral("Email"), ds, QStringLiteral("EMail"));
+    }
+
+    const QString sTitolo = TitoloVaccinazioni(false);
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, nVac))
+        MostraSalvato();
+}
+
+void TfrmMain::SalvaExcelVaccinazioni()
+{
+    QString sNomeFile = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna()
+                        + (FNoVax ? QStringLiteral("_pazienti_vaccinatiNoVax_") : QStringLiteral("_pazienti_vaccinati_"))
+                        + tools::date2string(dataAutomazione(application::Now().date()), QStringLiteral("yyyy-mm-dd"))
+                        + QStringLiteral(".xls");
+    if (!ScegliFile(this, QString(), kFiltroExcel, kCartellaIniziale, QStringLiteral("Report"), sNomeFile))
+        return;
+    sNomeFile = conEstensioneXls(sNomeFile);
+
+    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    QList<Colonna> colonne{
+        numeroRiga(),
+        campoData(QStringLiteral("Data"), ds, QStringLiteral("Data")),
+        campo(QStringLiteral("CodiceFiscale"), ds, QStringLiteral("CodiceFiscale")),
+        campo(QStringLiteral("Cognome"), ds, QStringLiteral("Cognome")),
+        campo(QStringLiteral("Nome"), ds, QStringLiteral("Nome")),
+        campo(QStringLiteral("Sesso"), ds, QStringLiteral("Sesso")),
+        campoData(QStringLiteral("DataNascita"), ds, QStringLiteral("DataNascita")),
+        campo(QStringLiteral("Età"), ds, QStringLiteral("Età")),
+    };
+    if (FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
+        colonne << campo(QStringLiteral("Dose"), ds, QStringLiteral("Dose"));
+    colonne << campo(QStringLiteral("Categoria"), ds, QStringLiteral("Categoria Descrizione"));
+    if (FRegione == QLatin1String("090"))
+        colonne << Colonna{QStringLiteral("Codice cat"), [this, &ds](int) { return DecodeCategoriaRegione(ds.fieldByName(QStringLiteral("Categoria")).asString()); }};
+    colonne << campo(QStringLiteral("Nota"), ds, QStringLiteral("Nota"));
+    if (FNoVax) {
+        colonne << campo(QStringLiteral("Motivazione rifiuto"), ds, QStringLiteral("no_vax"));
+    } else {
+        colonne << campo(QStringLiteral("Minsan"), ds, QStringLiteral("Minsan"))
+                << campo(QStringLiteral("Farmaco"), ds, QStringLiteral("Farmaco"))
+                << Colonna{QStringLiteral("Lotto"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), false); }}
+                << Colonna{QStringLiteral("Scadenza"), [&ds](int) { return DecodeLotto(ds.fieldByName(QStringLiteral("Lotto")).asString(), true); }}
+                << Colonna{QStringLiteral("Acquistato"), [&ds](int) {
+                       return ds.fieldByName(QStringLiteral("vaccino_fornito_da_asl")).asString() == QLatin1String("1") ? QStringLiteral("NO") : QStringLiteral("SI");
+                   }}
+                << Colonna{QStringLiteral("Eseguito"), [&ds](int) { return luogoEsteso(ds.fieldByName(QStringLiteral("luogo_esecuzione")).asString()); }}
+                << campo(QStringLiteral("Residenza"), ds, QStringLiteral("comune_residenza"))
+                << campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Indirizzo"))
+                << campo(QStringLiteral("Telefono"), ds, QStringLiteral("Telefono"))
+                << campo(QStringLiteral("Cellulare"), ds, QStringLiteral("Cellulare"))
+                << campo(QStringLiteral("Email"), ds, QStringLiteral("EMail"));
+        if (FbNuovoPat) {
+            for (const char *nome : {"Categoria", "Categoria Descrizione", "Categoria_Sanitaria", "Categoria_Sanitaria_reg",
+                                     "Categoria Sanitaria Descrizione", "Condizione", "Condizione_reg", "Condizione Descrizione"})
+                colonne << campo(QString::fromLatin1(nome), ds, QString::fromLatin1(nome));
+        }
+    }
+
+    // While the vitamin-D view is on, the count covers only the records it keeps.
+    const QString sTitolo = TitoloVaccinazioni(true);
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, std::nullopt))
+        MostraSalvato();
+}
+
+QString TfrmMain::TitoloVaccinazioni(bool bCompleto) const
+{
+    const QString dal = tools::date2string(dataAutomazione(m_ui->edt_Dal->date()), QStringLiteral("dd/mm/yyyy"));
+    const QString al = tools::date2string(dataAutomazione(m_ui->edt_Al->date()), QStringLiteral("dd/mm/yyyy"));
+    QString sTitolo = QStringLiteral("Periodo analizzato: dal ") + dal + QStringLiteral(" al ") + al + QStringLiteral(" - Vaccinazioni");
+    if (FNoVax)
+        sTitolo += QStringLiteral(" NON EFFETTUATE");
+    else if (bCompleto && FTipo == VAC_INFLUENZA && FvitaminaD)
+        sTitolo += QStringLiteral(" e consegna delle fiale di vitamina D3");
+    return sTitolo + QStringLiteral(" - Dr ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
+           + QStringLiteral(" CF: ") + User()->CodiceFiscale();
+}
+
+void TfrmMain::MostraSalvato()
+{
+    platform::ui().messageBox({QStringLiteral("Salvato in: ") + XLSWrite->FileName(), kCaptionExport, platform::mb::OK, this});
+}
+
+void TfrmMain::btn_Salva_VaccinabiliClick() { SalvaVaccinabiliExcel(); }
+
+void TfrmMain::SalvaVaccinabiliExcel()
+{
+    try {
+        QString sNomeFile = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_pazienti_vaccinabili.xls");
+        if (!ScegliFile(this, QString(), kFiltroExcel, kCartellaIniziale, QStringLiteral("Report"), sNomeFile))
+            return;
+        sNomeFile = conEstensioneXls(sNomeFile);
+
+        platform::ClientDataSet &ds = *PazientiDS;
+        QList<Colonna> colonne{
+            numeroRiga(),
+            campo(QStringLiteral("CodiceFiscale"), ds, QStringLiteral("CodiceFiscale")),
+            campo(QStringLiteral("Cognome"), ds, QStringLiteral("Cognome")),
+            campo(QStringLiteral("Nome"), ds, QStringLiteral("Nome")),
+            campo(QStringLiteral("Sesso"), ds, QStringLiteral("Sesso")),
+            campoData(QStringLiteral("DataNascita"), ds, QStringLiteral("DataNascita")),
+            campo(QStringLiteral("Età"), ds, QStringLiteral("Età")),
+            campo(QStringLiteral("Telefono"), ds, QStringLiteral("Telefono")),
+            campo(QStringLiteral("Cellulare"), ds, QStringLiteral("Cellulare")),
+            campo(QStringLiteral("Email"), ds, QStringLiteral("EMail")),
+            // The street and number; the full address of the dataset is not exported.
+            campo(QStringLiteral("Indirizzo"), ds, QStringLiteral("Via")),
+            campo(QStringLiteral("Comune"), ds, QStringLiteral("Comune")),
+            campo(QStringLiteral("CAP"), ds, QStringLiteral("CAP")),
+            campo(QStringLiteral("Fascia"), ds, QStringLiteral("Fascia")),
+            campo(QStringLiteral("Cat"), ds, QStringLiteral("Cat")),
+            campo(QStringLiteral("Diagnosi"), ds, QStringLiteral("Diagnosi")),
+            campo(QStringLiteral("Esenzione"), ds, QStringLiteral("Esenzione")),
+            campo(QStringLiteral("DataVaccinazione"), ds, QStringLiteral("DataVaccinazione")),
+        };
+        const QString sTitolo = QStringLiteral("Vaccinabili - Dr ") + User()->NomeMedico() + QStringLiteral(" ")
+                                + User()->CognomeMedico() + QStringLiteral(" CF: ") + User()->CodiceFiscale();
+        if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinabili"), sTitolo, colonne, ds, std::nullopt))
+            MostraSalvato();
+    } catch (const std::exception &e) {
+        // What was written is saved already; the error is shown in the plain message box.
+        platform::ui().messageBox({testoEccezione(e), QString::fromLatin1(application::Title), platform::mb::OK, nullptr});
+    }
 }

@@ -1,0 +1,188 @@
+#pragma once
+// A signed-in main window on a small generated host, for the suites of the spreadsheets and the
+// regional registry file: the host's rows are added through the builder before start().
+#include "app/Main_FRM.h"
+#include "app/application.h"
+#include "app/user.h"
+#include "app_test_host.h"
+#include "bridge/tools.h"
+#include "host/demo/hostbuilder.h"
+#include "host/server/hostserver.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace sheetstest {
+
+// The moment the tests run at: the period starts on 31 August 2024.
+inline QDateTime now() { return QDateTime(QDate(2024, 11, 15), QTime(10, 30, 15)); }
+
+inline double automationDate(const QDate &day) { return double(QDate(1899, 12, 30).daysTo(day)); }
+
+inline hostdemo::User doctor(const QString &region)
+{
+    hostdemo::User u = apptest::doctor();
+    u.codiceRegione = region;
+    u.nome = QStringLiteral("Niccolò");
+    u.cognome = QStringLiteral("Rossi");
+    u.asl = QStringLiteral("201");
+    return u;
+}
+
+// A patient of the test doctor, registered long before the period.
+inline hostdemo::Patient patient(const QString &id, const QString &cognome, const QString &nome, const QString &nascita)
+{
+    hostdemo::Patient p;
+    p.id = id;
+    p.codiceFiscale = QStringLiteral("CF%1").arg(id).leftJustified(16, QLatin1Char('X'));
+    p.cognome = cognome;
+    p.nome = nome;
+    p.sesso = QStringLiteral("F");
+    p.dataNascita = nascita;
+    p.titolare = apptest::doctor().userId;
+    p.dataScelta = QStringLiteral("2000-01-01");
+    p.telefono = QStringLiteral("0861 123456");
+    p.cellulare = QStringLiteral("333 1234567");
+    p.email = QStringLiteral("p%1@example.org").arg(id);
+    p.via = QStringLiteral("Via Roma");
+    p.civico = QStringLiteral("1");
+    p.cap = QStringLiteral("64100");
+    p.comune = QStringLiteral("Teramo");
+    p.siglaProvincia = QStringLiteral("TE");
+    p.residenzaComune = QStringLiteral("Teramo");
+    return p;
+}
+
+// A vaccination given by the test doctor.
+inline hostdemo::Vaccination vaccination(const QString &patientId, const QString &code, const QString &date)
+{
+    hostdemo::Vaccination v;
+    v.patientId = patientId;
+    v.codiceZt = code;
+    v.dataEsecuzione = date;
+    v.inoculatore = apptest::doctor().userId;
+    return v;
+}
+
+class Host {
+public:
+    explicit Host(const QString &region = QStringLiteral("130"))
+        : m_builder(std::make_unique<hostdemo::HostBuilder>(m_dir.path()))
+    {
+        m_builder->addUser(doctor(region));
+        m_builder->setLogSwitch(false);
+        m_builder->setRegistryValue(QStringLiteral("SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow"), QStringLiteral("SSO_attiva"),
+                                    QStringLiteral("yes"));
+        QFile reply(m_builder->folder() + QStringLiteral("sso_reply.txt"));
+        if (reply.open(QIODevice::WriteOnly))
+            reply.write(apptest::ssoReplyFor(apptest::doctor()).toUtf8());
+    }
+
+    hostdemo::HostBuilder &builder() { return *m_builder; }
+    QString folder() const { return m_builder->folder(); }
+
+    // Writes the installation and signs the test doctor in by single sign-on.
+    std::unique_ptr<TfrmMain> start()
+    {
+        m_builder->writeInstallation();
+        hostdemo::useRegistryFile(m_builder->registryFile());
+        hostserver::TestControl::reset();
+        application::ResetTerminated();
+        auto window = std::make_unique<TfrmMain>();
+        if (application::Terminated())
+            qFatal("the test doctor was not signed in");
+        return window;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<hostdemo::HostBuilder> m_builder;
+};
+
+using Texts = QList<std::pair<QString, QString>>;
+
+// Appends a record to a dataset: text fields by name, date fields as automation dates.
+inline void appendRecord(platform::ClientDataSet &ds, const Texts &texts,
+                         const QList<std::pair<QString, double>> &dates = {})
+{
+    ds.append();
+    for (const auto &[name, value] : texts)
+        ds.fieldByName(name).setAsString(value);
+    for (const auto &[name, value] : dates)
+        ds.fieldByName(name).setAsDateTime(value);
+    ds.post();
+}
+
+// Clicks a button of the window (also when it is hidden or disabled, as the handler would run).
+inline void click(TfrmMain *w, const char *name) { apptest::child<QAbstractButton>(w, name)->click(); }
+
+// The texts of one row of a sheet read back, by column (empty cells give "").
+inline QStringList rowTexts(const QJsonArray &cells, int row)
+{
+    QStringList texts;
+    for (const QJsonValue &v : cells) {
+        const QJsonArray c = v.toArray();
+        if (c.at(0).toInt() != row)
+            continue;
+        const int col = c.at(1).toInt();
+        while (texts.size() <= col)
+            texts << QString();
+        texts[col] = c.at(3).toString();
+    }
+    return texts;
+}
+
+// Every cell read back is a text cell.
+inline bool allText(const QJsonArray &cells)
+{
+    for (const QJsonValue &v : cells) {
+        if (v.toArray().at(2).toString() != QLatin1String("text"))
+            return false;
+    }
+    return true;
+}
+
+// The rows that hold at least one cell.
+inline QList<int> usedRows(const QJsonArray &cells)
+{
+    QList<int> rows;
+    for (const QJsonValue &v : cells) {
+        const int r = v.toArray().at(0).toInt();
+        if (!rows.contains(r))
+            rows << r;
+    }
+    return rows;
+}
+
+// The "Salvato in: " boxes shown so far.
+inline QList<platform::MessageBoxRequest> savedBoxes(platform::ScriptedUi &ui)
+{
+    QList<platform::MessageBoxRequest> boxes;
+    for (const platform::MessageBoxRequest &b : ui.messageBoxes()) {
+        if (b.text.startsWith(QLatin1String("Salvato in: ")))
+            boxes << b;
+    }
+    return boxes;
+}
+
+// The save dialogs shown so far.
+inline QList<platform::SaveDialogRequest> saveDialogs(platform::ScriptedUi &ui)
+{
+    QList<platform::SaveDialogRequest> dialogs;
+    for (const platform::ScriptedUi::Call &c : ui.calls) {
+        if (c.kind == platform::ScriptedUi::Call::Kind::SaveDialog)
+            dialogs << c.save;
+    }
+    return dialogs;
+}
+
+} // namespace sheetstest
