@@ -94,13 +94,10 @@ void TfrmMain::btn_StampaVaccinabiliClick()
         platform::setCurrentDirectory(zt_tools::appl_directory());
         EstraiFasceVaccinabili();
 
-        // The conversion gets the file as a parser reads it back.
-        QString sXml;
-        {
-            platform::XmlDocument dom;
-            if (dom.loadFromFile(FileXml()))
-                sXml = dom.xml();
-        }
+        // The conversion gets the file as the parser reads it back.
+        const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
+        dom->call(QStringLiteral("Load"), FileXml());
+        const QString sXml = dom->call(QStringLiteral("xml")).toString();
 
         const QString sCartella = platform::currentDirectory();
         QString sFilePdf = FFilePdf;
@@ -146,13 +143,16 @@ void TfrmMain::SaveExcelFasceVaccinabili()
     QString sStep;
     bool aperto = false;
     try {
-        platform::XmlDocument dom;
-        if (!dom.loadFromFile(FileXml()))
+        platform::DispatchPtr parser = platform::automation::createOleObject(QStringLiteral("Msxml2.DOMDocument.6.0"));
+        if (!parser->call(QStringLiteral("Load"), FileXml()).toBool())
             return;
-        const platform::XmlNode root = dom.documentElement();
+        parser->call(QStringLiteral("setProperty"), QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+        const platform::DispatchPtr root = parser->call(QStringLiteral("documentElement")).toDispatch();
         sStep = QStringLiteral("root.SelectNodes('/vaccinabili/Fasce/Fascia');");
-        const QList<platform::XmlNode> fasce = root.selectNodes(QStringLiteral("/vaccinabili/Fasce/Fascia"));
+        const platform::OleVariant oFasce = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Fasce/Fascia"));
         sStep = QStringLiteral("dopo root.SelectNodes");
+        if (oFasce.isEmpty() || oFasce.isNull())
+            return;
 
         QString sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinabili.xls");
         if (!ScegliFile(this, QStringLiteral(".xls"), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"),
@@ -164,38 +164,48 @@ void TfrmMain::SaveExcelFasceVaccinabili()
         XLSWrite->OpenFile();
         aperto = true;
 
-        auto testo = [&root](const char *xpath) { return root.selectSingleNode(QString::fromLatin1(xpath)).text(); };
+        auto testo = [&root](const QString &xpath) {
+            return root->call(QStringLiteral("selectSingleNode"), xpath).toDispatch()->call(QStringLiteral("text")).toString();
+        };
         XLSWrite->WriteString(0, 1, 0,
-                              QStringLiteral("Eleggibili alla vaccinazione ") + testo("/vaccinabili/Campagna") + QStringLiteral("  Dr ")
-                                  + testo("/vaccinabili/MedicoNome") + QStringLiteral(" ") + testo("/vaccinabili/MedicoCognome")
-                                  + QStringLiteral(" CF:  ") + testo("/vaccinabili/MedicoCF"));
+                              QStringLiteral("Eleggibili alla vaccinazione ") + testo(QStringLiteral("/vaccinabili/Campagna"))
+                                  + QStringLiteral("  Dr ") + testo(QStringLiteral("/vaccinabili/MedicoNome")) + QStringLiteral(" ")
+                                  + testo(QStringLiteral("/vaccinabili/MedicoCognome")) + QStringLiteral(" CF:  ")
+                                  + testo(QStringLiteral("/vaccinabili/MedicoCF")));
 
         sStep = QStringLiteral("oFasce.length;");
-        const int nFasce = int(fasce.size());
+        const platform::DispatchPtr fasce = oFasce.toDispatch();
+        const int nFasce = fasce->call(QStringLiteral("length")).toInt();
         XLSWrite->WriteString(0, 3, 0, QStringLiteral("Categoria"));
+        auto attributo = [](const platform::DispatchPtr &lista, int i, const QString &nome) {
+            return lista->call(QStringLiteral("item"), qint32(i)).toDispatch()->call(QStringLiteral("GetAttribute"), nome).toString();
+        };
         for (int j = 0; j < nFasce; ++j) {
             sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral("oFasce.item(i).GetAttribute('Desc')");
-            XLSWrite->WriteString(j + 1, 3, 0, fasce.at(j).attribute(QStringLiteral("Desc")));
+            XLSWrite->WriteString(j + 1, 3, 0, attributo(fasce, j, QStringLiteral("Desc")));
         }
 
-        const QList<platform::XmlNode> categorie = root.selectNodes(QStringLiteral("/vaccinabili/Categoria"));
-        const int nCategorie = int(categorie.size());
+        const platform::OleVariant oCategorie = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Categoria"));
+        const int nCategorie =
+            oCategorie.isEmpty() || oCategorie.isNull() ? 0 : oCategorie.toDispatch()->call(QStringLiteral("length")).toInt();
         for (int i = 0; i < nCategorie; ++i) {
             // One empty row stands before the total, the last category.
             const int riga = i == nCategorie - 1 ? 4 + i + 1 : 4 + i;
-            const platform::XmlNode &categoria = categorie.at(i);
-            const QString sNome = categoria.attribute(QStringLiteral("Nome"));
+            const platform::DispatchPtr categoria =
+                oCategorie.toDispatch()->call(QStringLiteral("item"), qint32(i)).toDispatch();
+            const QString sNome = categoria->call(QStringLiteral("GetAttribute"), QStringLiteral("Nome")).toString();
             XLSWrite->WriteString(0, riga, 0, sNome);
             for (int j = 0; j < nFasce; ++j) {
                 sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" oFasce.item(i).GetAttribute('Code')");
-                const QString sCode = fasce.at(j).attribute(QStringLiteral("Code"));
+                const QString sCode = attributo(fasce, j, QStringLiteral("Code"));
                 sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" sCodeFascia=") + sCode;
-                const QList<platform::XmlNode> trovate = categoria.selectNodes(QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
+                const platform::OleVariant oFascia =
+                    categoria->call(QStringLiteral("selectNodes"), QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
                 QString sValore = QStringLiteral("0");
-                if (!trovate.isEmpty()) {
+                if (!oFascia.isEmpty() && !oFascia.isNull() && oFascia.toDispatch()->call(QStringLiteral("length")).toInt() > 0) {
                     sStep = QStringLiteral("sValore =") + sNome + QStringLiteral(" oFascia.item(0).GetAttribute('Value')") + QStringLiteral(" per ")
                             + sCode;
-                    sValore = trovate.first().attribute(QStringLiteral("Value"));
+                    sValore = attributo(oFascia.toDispatch(), 0, QStringLiteral("Value"));
                 }
                 XLSWrite->WriteString(j + 1, riga, 0, sValore);
             }

@@ -19,6 +19,13 @@
 
 namespace {
 
+QString exceptionMessage(const std::exception &e)
+{
+    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
+        return platformError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
 bool isCountedForm(typeVaccino tipo) { return tipo == VAC_INFLUENZA || tipo == VAC_PNEUMOCOCCO || tipo == VAC_ZOSTER; }
 
 // The element of a field of the list form: "à" -> "a", "Categoria Descrizione" ->
@@ -209,12 +216,16 @@ void TfrmMain::btn_SalvaClick()
 {
     CreaXmlRiepilogo();
 
-    // The conversion gets the file as a parser reads it back, not the tree held in memory.
+    // The conversion gets the file as the parser reads it back, not the tree held in memory; a
+    // file that cannot be loaded gives an empty text.
     QString sXml;
-    {
-        platform::XmlDocument dom;
-        if (dom.loadFromFile(FileXml()))
-            sXml = dom.xml();
+    try {
+        const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
+        dom->call(QStringLiteral("Load"), FileXml());
+        sXml = dom->call(QStringLiteral("xml")).toString();
+    } catch (const std::exception &e) {
+        platform::ui().showException(exceptionMessage(e));
+        return;
     }
 
     QString sFilePdf = FFilePdf;

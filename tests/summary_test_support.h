@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app_test_host.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/msxmldom.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
 #include "platform/xdom.h"
@@ -171,6 +172,7 @@ inline void registerObjects()
 {
     apptest::registerObjects();
     platform::registerXdom();
+    platform::registerMsxmlDom();
 }
 
 } // namespace summarytest

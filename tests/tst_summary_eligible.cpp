@@ -64,6 +64,7 @@ private slots:
     void nameOnlyExtensionIsRefused();
     void missingStylesheetIsShown();
     void workbookFailureNamesItsStep();
+    void parserNotRegistered();
 };
 
 void TstSummaryEligible::documentCountsByCategoryAndBand()
@@ -313,6 +314,22 @@ void TstSummaryEligible::workbookFailureNamesItsStep()
     QVERIFY(!cells.contains(cell(4, 2, QStringLiteral("0"))));
     // The PDF still opens after the box.
     QCOMPARE(f.ui->calls.last().kind, Kind::Open);
+}
+
+void TstSummaryEligible::parserNotRegistered()
+{
+    Fixture f;
+    exampleRows(*f.window);
+    automation::unregisterProgId(QStringLiteral("MSXML2.DOMDocument"));
+    f.ui->saveAnswers = {f.file(QStringLiteral("x.pdf"))};
+    f.window->btn_StampaVaccinabiliClick();
+    registerMsxmlDom();
+    QVERIFY(QFile::exists(xmlPath(f)));
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("Invalid class string"));
+    QCOMPARE(boxes.first().flags, mb::OK);
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
 }
 
 QTEST_MAIN(TstSummaryEligible)

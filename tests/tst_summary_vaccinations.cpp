@@ -68,6 +68,7 @@ private slots:
     void missingStylesheetRendersNothing();
     void covidListPdfAsksNothing();
     void yesAlsoWritesTheWorkbook();
+    void parserNotRegistered();
 };
 
 void TstSummaryVaccinations::countedDocument()
@@ -342,6 +343,21 @@ void TstSummaryVaccinations::yesAlsoWritesTheWorkbook()
     QVERIFY2(book.ok, qPrintable(book.problem));
     QCOMPARE(xlsreadback::sheetName(book, 0), QStringLiteral("Vaccinazioni ZOS1 M9"));
     QVERIFY(summarytest::pdfText(f.file(QStringLiteral("zoster.pdf"))).contains(QStringLiteral("herpes zoster 2024/2025")));
+}
+
+void TstSummaryVaccinations::parserNotRegistered()
+{
+    Fixture f;
+    countedRows(*f.window);
+    automation::unregisterProgId(QStringLiteral("MSXML2.DOMDocument"));
+    f.ui->saveAnswers = {f.file(QStringLiteral("x.pdf"))};
+    f.window->btn_SalvaClick();
+    registerMsxmlDom();
+    // The XML is written first; the failure then goes to the standard error box and ends the press.
+    QVERIFY(QFile::exists(xmlPath(f)));
+    QCOMPARE(f.ui->exceptions().size(), 1);
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
+    QVERIFY(f.ui->messageBoxes().isEmpty());
 }
 
 QTEST_MAIN(TstSummaryVaccinations)
