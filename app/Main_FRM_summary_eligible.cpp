@@ -15,7 +15,6 @@
 #include "platform/xmldocument.h"
 #include "ui_Main_FRM.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,10 +75,8 @@ QString TfrmMain::EstraiFasceVaccinabili()
         fascia.setAttribute(QStringLiteral("Value"), QString::number(totali.at(b)));
     }
 
-    const QString sFileXml = DammiCartellaDesktop() + User()->CodiceFiscale() + QStringLiteral("_Vaccinabili.xml");
-    XMLDoc->setDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), true);
-    QDir().mkpath(QFileInfo(sFileXml).absolutePath());
-    XMLDoc->saveToFile(sFileXml);
+    const QString sFileXml = PercorsoXmlRiepilogo(User()->CodiceFiscale(), QStringLiteral("_Vaccinabili.xml"));
+    SalvaXmlRiepilogoSuFile(*XMLDoc, sFileXml);
     const QString sXml = XMLDoc->xml();
     XMLDoc->setActive(false);
     FFileXml = sFileXml;

@@ -61,6 +61,23 @@ constexpr int kListFields = 20;
 
 QString DammiCartellaDesktop() { return platform::appDataDirectory() + QStringLiteral("Desktop"); }
 
+QString PercorsoXmlRiepilogo(const QString &codiceFiscale, const QString &suffisso)
+{
+    QString nome = codiceFiscale;
+    for (const QChar c : {QChar(u'/'), QChar(u'\\'), QChar(u'\0')})
+        nome.replace(c, QLatin1Char('_'));
+    return DammiCartellaDesktop() + nome + suffisso;
+}
+
+void SalvaXmlRiepilogoSuFile(platform::XmlDocument &doc, const QString &path)
+{
+    doc.setDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), true);
+    // The application-data folder exists on every desktop, but not always on a fresh account.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    doc.saveToFile(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categoria, const std::function<QString()> &nome,
                                const QString &fascia)
 {
@@ -199,13 +216,10 @@ void TfrmMain::EstraiRiepilogoLista()
 
 void TfrmMain::SalvaXmlRiepilogo()
 {
-    const QString sFileXml = DammiCartellaDesktop() + User()->CodiceFiscale() + QStringLiteral("_Vaccinazioni.xml");
+    const QString sFileXml = PercorsoXmlRiepilogo(User()->CodiceFiscale(), QStringLiteral("_Vaccinazioni.xml"));
     const QString sFilePdf = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
                              + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf");
-    XMLDoc->setDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), true);
-    // The application-data folder exists on every desktop, but not always on a fresh account.
-    QDir().mkpath(QFileInfo(sFileXml).absolutePath());
-    XMLDoc->saveToFile(sFileXml);
+    SalvaXmlRiepilogoSuFile(*XMLDoc, sFileXml);
     XMLDoc->setActive(false);
     FFileXml = sFileXml;
     FFilePdf = sFilePdf;

@@ -69,6 +69,7 @@ private slots:
     void covidListPdfAsksNothing();
     void yesAlsoWritesTheWorkbook();
     void parserNotRegistered();
+    void fiscalCodeCannotLeaveTheFolder();
 };
 
 void TstSummaryVaccinations::countedDocument()
@@ -86,6 +87,8 @@ void TstSummaryVaccinations::countedDocument()
     QFile file(xml);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readLine().trimmed(), QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"));
+    // Patient data: readable by the user alone.
+    QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 
     const auto x = [&](const char *e) { return summarytest::xpath(xml, QString::fromUtf8(e)); };
     QCOMPARE(x("name(/vaccinazioni/*[1])"), QStringLiteral("Fasce"));
@@ -358,6 +361,17 @@ void TstSummaryVaccinations::parserNotRegistered()
     QCOMPARE(f.ui->exceptions().size(), 1);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
     QVERIFY(f.ui->messageBoxes().isEmpty());
+}
+
+void TstSummaryVaccinations::fiscalCodeCannotLeaveTheFolder()
+{
+    Fixture f;
+    f.window->User()->SetCodiceFiscale(QStringLiteral("../altrove\\CF"));
+    f.window->CreaXmlRiepilogo();
+    const QString expected = f.appData() + QStringLiteral("Desktop.._altrove_CF_Vaccinazioni.xml");
+    QCOMPARE(f.window->FileXml(), expected);
+    QVERIFY(QFile::exists(expected));
+    QCOMPARE(QDir(f.appData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QFileInfo(expected).fileName()});
 }
 
 QTEST_MAIN(TstSummaryVaccinations)
