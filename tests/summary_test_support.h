@@ -29,7 +29,8 @@ inline const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 0));
 // folder of its own and the signed-in main window on the campaign chosen by its radio button.
 class Fixture {
 public:
-    explicit Fixture(const char *campaignButton = "chk_influenza")
+    // rows: what the generated host holds besides the doctor (patients, vaccinations).
+    explicit Fixture(const char *campaignButton = "chk_influenza", std::function<void(hostdemo::HostBuilder &)> rows = {})
     {
         qputenv("XDG_DATA_HOME", m_appData.path().toUtf8());
         application::ResetTerminated();
@@ -42,6 +43,7 @@ public:
         options.registryExtra = QString::fromLatin1(apptest::ssoOn());
         options.writeSsoReply = true;
         options.ssoReply = apptest::ssoReplyFor(doctor);
+        options.rows = std::move(rows);
         m_host = std::make_unique<apptest::TestHost>(options);
         window = std::make_unique<TfrmMain>();
         if (application::Terminated())

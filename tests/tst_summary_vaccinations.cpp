@@ -70,6 +70,7 @@ private slots:
     void yesAlsoWritesTheWorkbook();
     void parserNotRegistered();
     void fiscalCodeCannotLeaveTheFolder();
+    void extractedOnAGeneratedHost();
 };
 
 void TstSummaryVaccinations::countedDocument()
@@ -372,6 +373,65 @@ void TstSummaryVaccinations::fiscalCodeCannotLeaveTheFolder()
     QCOMPARE(f.window->FileXml(), expected);
     QVERIFY(QFile::exists(expected));
     QCOMPARE(QDir(f.appData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QFileInfo(expected).fileName()});
+}
+
+void TstSummaryVaccinations::extractedOnAGeneratedHost()
+{
+    // Three influenza vaccinations of the doctor's patients, extracted by "Estrai": no host
+    // category, so each gets the default one of its age.
+    Fixture f("chk_influenza", [](hostdemo::HostBuilder &b) {
+        const struct {
+            const char *id, *nascita, *data;
+        } rows[] = {{"P1", "1950-03-01", "2024-10-10"}, {"P2", "1962-05-05", "2024-10-11"}, {"P3", "1948-07-07", "2024-10-12"}};
+        for (const auto &r : rows) {
+            hostdemo::Patient p;
+            p.id = QString::fromLatin1(r.id);
+            p.codiceFiscale = QStringLiteral("CF") + p.id;
+            p.cognome = QStringLiteral("Cognome") + p.id;
+            p.nome = QStringLiteral("Nome");
+            p.sesso = QStringLiteral("M");
+            p.dataNascita = QString::fromLatin1(r.nascita);
+            p.titolare = apptest::doctor().userId;
+            p.dataScelta = QStringLiteral("2000-01-01");
+            b.addPatient(p);
+            hostdemo::Vaccination v;
+            v.patientId = p.id;
+            v.codiceZt = QStringLiteral("IADV");
+            v.dataEsecuzione = QString::fromLatin1(r.data);
+            v.minsan = QStringLiteral("012745");
+            v.farmaco = QStringLiteral("Vaxigrip");
+            v.lottoEScadenza = QStringLiteral("LOT1          250630");
+            v.inoculatore = apptest::doctor().userId;
+            b.addVaccination(v);
+        }
+    });
+    apptest::child<QAbstractButton>(f.window.get(), "btn_Carica")->click();
+    QCOMPARE(f.window->nVac, 3);
+    f.ui->clear();
+    const QString pdf = f.file(QStringLiteral("estratte.pdf"));
+    const QString xls = f.file(QStringLiteral("estratte.xls"));
+    f.ui->saveAnswers = {pdf, xls};
+    f.ui->messageBoxAnswers = {IDYES};
+    apptest::child<QAbstractButton>(f.window.get(), "btn_Salva")->click();
+
+    const QString xml = xmlPath(f);
+    QCOMPARE(summarytest::xpath(xml, "count(/vaccinazioni/Tipo)"), QStringLiteral("1"));
+    QCOMPARE(summarytest::xpath(xml, "string(/vaccinazioni/Tipo/@Nome)"), QStringLiteral("IADV"));
+    QCOMPARE(summarytest::xpath(xml, "string(/vaccinazioni/Tipo/Categoria/@Code)"), QStringLiteral("A01"));
+    QCOMPARE(summarytest::xpath(xml, "string(/vaccinazioni/Tipo/Categoria/Fascia[@Nome='64']/@Value)"), QStringLiteral("1"));
+    QCOMPARE(summarytest::xpath(xml, "string(/vaccinazioni/Tipo/Categoria/Fascia[@Nome='65']/@Value)"), QStringLiteral("2"));
+    const QString text = summarytest::pdfText(pdf);
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Soggetti di età pari o superiore a 60 anni(\\s+0){8}\\s+1\\s+2\\s+3\\n"))),
+             qPrintable(text));
+    const auto book = xlsreadback::readWithXlrd(xls);
+    QVERIFY2(book.ok, qPrintable(book.problem));
+    QCOMPARE(xlsreadback::sheetName(book, 0), QStringLiteral("Vaccinazioni IADV 012745"));
+    const QList<QJsonArray> cells = summarytest::inCellOrder(xlsreadback::cells(book, 0));
+    QVERIFY(cells.contains(xlsreadback::cell(3, 0, QStringLiteral("IADV  Farmaco: Vaxigrip"))));
+    QVERIFY(cells.contains(xlsreadback::cell(6, 0, QStringLiteral("Soggetti di età pari o superiore a 60 anni"))));
+    QVERIFY(cells.contains(xlsreadback::cell(7, 0, QStringLiteral("Totali 3"))));
+    QVERIFY(cells.contains(xlsreadback::cell(7, 9, 1.0)));
+    QVERIFY(cells.contains(xlsreadback::cell(7, 10, 2.0)));
 }
 
 QTEST_MAIN(TstSummaryVaccinations)
