@@ -226,6 +226,9 @@ public:
     static QString FormattaData(double dData);
 
 private:
+    // Runs the extraction with the two extraction buttons disabled; false when it failed (the
+    // error has been shown and the buttons are back).
+    bool AvviaEstrazione(bool bNoVax);
     // The vaccinating user's fiscal code, kept while consecutive rows name the same user.
     QString sPrevInoculatore;
     QString sPrevCodiceFiscaleInoculatore;

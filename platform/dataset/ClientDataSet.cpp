@@ -656,8 +656,7 @@ void ClientDataSet::deleteRecord()
         cancel();
     if (m_pos < 0 || m_pos >= view().size())
         raise(QStringLiteral("operazione non consentita su un dataset vuoto"));
-    // A grid shown over the dataset moves the cursor while the row is announced as going, so the
-    // position is taken before.
+    // A grid may move the cursor while it hears of the removal: the position is taken first.
     const int pos = m_pos;
     Record *record = view()[pos];
     emit rowsAboutToBeRemoved(pos);
