@@ -115,6 +115,7 @@ private slots:
     void serverFailures_data();
     void serverFailures();
     void errorRestoresCaptionAndCursor();
+    void closedDataSetIsReported();
 };
 
 void TstEligible::initTestCase() { apptest::registerObjects(); }
@@ -548,6 +549,22 @@ void TstEligible::errorRestoresCaptionAndCursor()
     QCOMPARE(button->text(), QStringLiteral("Vaccinabili"));
     QVERIFY(!ui.waitCursorOn);
     QCOMPARE(w->nVaccinabili, 2); // counted before the row failed
+}
+
+void TstEligible::closedDataSetIsReported()
+{
+    // A set-up that stopped before opening the datasets: the search fails at once, before the
+    // hourglass, and the failure is shown.
+    Fixture f([](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("C1"), QStringLiteral("Alfa"), QStringLiteral("1940-01-01")));
+    });
+    f.window->PazientiDS->close();
+    f.ui().clear();
+    search(f.window.get());
+    QCOMPARE(f.ui().exceptions().size(), 1);
+    QVERIFY(!f.ui().waitCursorOn);
+    QCOMPARE(child<QPushButton>(f.window.get(), "btn_vaccinabili")->text(), QStringLiteral("Vaccinabili"));
+    QCOMPARE(f.window->nVaccinabili, 0);
 }
 
 QTEST_MAIN(TstEligible)
