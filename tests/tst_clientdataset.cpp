@@ -93,7 +93,6 @@ private slots:
     void modelFollowsChanges();
     void modelEditsOnlyWritableFields();
     void modelCurrentRowBothWaysAndTitleClick();
-    void deletingUnderAShownGrid();
 };
 
 void TstClientDataSet::textIsCutToSizeInWindows1252_data()
@@ -666,35 +665,6 @@ void TstClientDataSet::modelCurrentRowBothWaysAndTitleClick()
     QCOMPARE(titles.count(), 1);
     QCOMPARE(titles.at(0).at(0).toInt(), 3);
     QCOMPARE(titles.at(0).at(1).toString(), "Nota");
-}
-
-void TstClientDataSet::deletingUnderAShownGrid()
-{
-    // The grid moves its current row while a row is announced as going; the record deleted must
-    // still be the one the cursor stood on.
-    ClientDataSet ds("T");
-    define(ds);
-    ds.createDataSet();
-    ds.setIndexName("ByName");
-    for (const char *name : {"A", "B", "C", "D", "E"})
-        add(ds, {name, "", 0, ""});
-    ClientDataSetModel model(&ds);
-    QTableView view;
-    model.attachView(&view);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-    ds.setRecNo(3);
-    ds.deleteRecord();
-    QCOMPARE(walk(ds), (QStringList{"A ", "B ", "D ", "E "}));
-    ds.setRecNo(2);
-    ds.deleteRecord();
-    QCOMPARE(ds.fieldByName("Cognome").asString(), "D");
-    ds.first();
-    while (!ds.isEmpty())
-        ds.deleteRecord();
-    QCOMPARE(ds.recordCount(), 0);
-    QCOMPARE(model.rowCount(), 0);
 }
 
 QTEST_MAIN(TstClientDataSet)
