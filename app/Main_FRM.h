@@ -18,6 +18,10 @@ namespace platform {
 class ClientDataSet;
 class ClientDataSetModel;
 } // namespace platform
+namespace platform {
+class XmlDocument;
+class XmlNode;
+} // namespace platform
 namespace Ui {
 class frmMain;
 }
@@ -255,7 +259,24 @@ private:
 
 
     // ---- summaries of vaccinations and of eligible patients ----
+public:
+    // Summary of vaccinations: the XML of the current campaign in its form (counted or list).
+    void CreaXmlRiepilogo();
+    void EstraiRiepilogoVaccinazioni();
+    // Appends "Fasce" with one "Fascia" (Code, Desc) per band of the current table; the campaign is not used.
+    void AggiungiFasceXml(platform::XmlNode element, typeVaccino tipo);
+    // Workbook of the vaccinations by band, with its own save dialog and message.
+    void SalvaRiepilogoExcel();
+    // Summary of eligible patients: writes the "vaccinabili" file and returns its text.
+    QString EstraiFasceVaccinabili();
+    void SaveExcelFasceVaccinabili();
+    // The XML document component of both summaries.
+    std::shared_ptr<platform::XmlDocument> XMLDoc;
 
+private:
+    void EstraiRiepilogoLista();
+    // Saves the vaccinations summary being built to its fixed path; sets FileXml and FilePdf.
+    void SalvaXmlRiepilogo();
 
 
     // ---- spreadsheets and the regional registry file ----

@@ -1,6 +1,7 @@
 // The main window: the host vaccine codes of each campaign, asked once per run and kept.
 #include "app/Main_FRM.h"
 
+#include "app/sqltext.h"
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "ui_Main_FRM.h"
@@ -33,15 +34,6 @@ const SorgentiCodici &sorgenti(typeVaccino tipo)
     return tabella[tipo];
 }
 
-// The region code comes from the host user's record: inside the quoted literal a quote is
-// doubled, so that the code can only ever be compared, never end the literal.
-QString letterale(const QString &testo)
-{
-    QString result = testo;
-    result.replace(QLatin1Char('\''), QLatin1String("''"));
-    return result;
-}
-
 } // namespace
 
 QString &TfrmMain::ListaCodiciVaccino(typeVaccino tipo)
@@ -64,8 +56,11 @@ QString TfrmMain::DammiListaCodiciVaccino(typeVaccino tipo)
         return lista;
     const SorgentiCodici &s = sorgenti(tipo);
     QString risposta;
-    if (FbHaTabellaAttributi)
-        risposta = EseguiSqlInto(QString::fromUtf16(s.primaQuery) + letterale(FRegione) + QStringLiteral("'"));
+    // The region code comes from the host user's record: it goes inside the literal only in a form
+    // that cannot end it; a code that has no such form is not asked about.
+    const std::optional<QString> regione = sqltext::literalBody(FRegione);
+    if (FbHaTabellaAttributi && regione)
+        risposta = EseguiSqlInto(QString::fromUtf16(s.primaQuery) + *regione + QStringLiteral("'"));
     if (tools::is_blank(risposta) && s.secondaQuery)
         risposta = EseguiSqlInto(QString::fromUtf16(s.secondaQuery));
     if (tools::is_blank(risposta))
@@ -89,18 +84,20 @@ bool TfrmMain::IsVaccinoDelTipoScelto(const QString &sCodice)
 {
     // The radio buttons, not TipoVaccino, decide: they are read at every call.
     const Ui::frmMain &f = *ui();
+    const struct {
+        const QRadioButton *scelta;
+        typeVaccino tipo;
+    } bottoni[] = {{f.chk_influenza, VAC_INFLUENZA},       {f.chk_influenza_vit_D, VAC_INFLUENZA},
+                   {f.chk_pneumococco, VAC_PNEUMOCOCCO},   {f.chk_meningococco, VAC_MENINGOCOCCO},
+                   {f.chk_tetano, VAC_ANTITETANICA},       {f.chk_covid, VAC_COVID},
+                   {f.chk_zoster, VAC_ZOSTER}};
+    // One of them is always selected; influenza is the start-up choice.
     typeVaccino tipo = VAC_INFLUENZA;
-    if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
-        tipo = VAC_INFLUENZA;
-    else if (f.chk_pneumococco->isChecked())
-        tipo = VAC_PNEUMOCOCCO;
-    else if (f.chk_meningococco->isChecked())
-        tipo = VAC_MENINGOCOCCO;
-    else if (f.chk_tetano->isChecked())
-        tipo = VAC_ANTITETANICA;
-    else if (f.chk_covid->isChecked())
-        tipo = VAC_COVID;
-    else if (f.chk_zoster->isChecked())
-        tipo = VAC_ZOSTER;
+    for (const auto &b : bottoni) {
+        if (b.scelta->isChecked()) {
+            tipo = b.tipo;
+            break;
+        }
+    }
     return IsVaccinoTipo(sCodice, tipo);
 }

@@ -6,7 +6,6 @@
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/exception.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
@@ -100,7 +99,7 @@ void TfrmMain::CercaVaccinabili()
     struct Avanzamento {
         QPushButton *pulsante;
         QString caption;
-        Avanzamento(QPushButton *p) : pulsante(p), caption(p->text()) { platform::ui().setWaitCursor(true); }
+        explicit Avanzamento(QPushButton *p) : pulsante(p), caption(p->text()) { platform::ui().setWaitCursor(true); }
         ~Avanzamento()
         {
             platform::ui().setWaitCursor(false);

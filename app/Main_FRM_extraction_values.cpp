@@ -23,18 +23,6 @@ QString giornoMeseAnno(int giorno, int mese, int anno)
     return QString::asprintf("%2.2d-%2.2d-%4.4d", giorno, mese, anno);
 }
 
-// Blanks and control characters (code 32 or less) off both ends.
-QString senzaSpazi(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
-
 } // namespace
 
 qint32 TfrmMain::CalcolaEta(double dDataRiferimento, double dDataNascita)
@@ -45,11 +33,11 @@ qint32 TfrmMain::CalcolaEta(double dDataRiferimento, double dDataNascita)
 QString TfrmMain::DecodeLotto(const QString &sLotto, bool bScadenza)
 {
     if (!bScadenza)
-        return senzaSpazi(sLotto.left(14));
-    const QString sScadenza = senzaSpazi(sLotto.mid(14, 6));
+        return sLotto.left(14).trimmed();
+    const QString sScadenza = sLotto.mid(14, 6).trimmed();
     if (sScadenza.isEmpty())
         return QString();
-    // A piece that is no number counts as 0, and so does the whole expiry.
+    // A piece that is no number reads as 0, which leaves the expiry empty.
     auto parte = [&sScadenza](int pos) { return tools::string2int(sScadenza.mid(pos, 2), 10); };
     const int anno = parte(0);
     const int mese = parte(2);

@@ -7,6 +7,8 @@
 #include "bridge/zt_wrap_quenbrik.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <utility>
 
 namespace {
 const QString kCaller = QStringLiteral("zt_gate");
@@ -24,7 +26,13 @@ TfrmDatiAmbulatorio::~TfrmDatiAmbulatorio() = default;
 
 bool TfrmDatiAmbulatorio::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Only activation from another window of ours counts: coming back from another application
+    // must not replace what the user has looked up meanwhile with the stored municipality.
+    if (event->type() == QEvent::Show)
+        m_leftApplication = false;
+    else if (event->type() == QEvent::WindowDeactivate)
+        m_leftApplication = QGuiApplication::focusWindow() == nullptr;
+    else if (event->type() == QEvent::WindowActivate && !std::exchange(m_leftApplication, false))
         FormActivate();
     return QDialog::event(event);
 }

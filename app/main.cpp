@@ -8,6 +8,7 @@
 #include "host/sso/zorpasso.h"
 #include "platform/filesystemobject.h"
 #include "platform/foengine.h"
+#include "platform/msxmldom.h"
 #include "platform/xdom.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
 {
     platform::registerXdom();
     platform::registerFoEngine();
+    platform::registerMsxmlDom();
     platform::registerFileSystemObject();
     hostserver::registerServer();
     host::registerZorpaSso();

@@ -18,17 +18,6 @@ const QString kClassName = QStringLiteral("Tzt_wrap_quenbrik.");
 // The password never reaches the call log.
 const QString kMaskedPassword = QStringLiteral("****");
 
-QString prefixOf(const char *operation)
-{
-    return kClassName + QLatin1String(operation) + QStringLiteral("()");
-}
-
-QString callText(const QString &method, const QStringList &texts)
-{
-    return QStringLiteral("ole_quenbrik.") + method + QLatin1Char('(') + texts.join(QStringLiteral(", "))
-        + QLatin1Char(')');
-}
-
 // Remembers the foreground window and gives it the foreground back on every way out.
 class ForegroundKeeper {
 public:
@@ -54,6 +43,17 @@ private:
 };
 
 } // namespace
+
+QString Tzt_wrap_quenbrik::prefixOf(const char *operation)
+{
+    return kClassName + QLatin1String(operation) + QStringLiteral("()");
+}
+
+QString Tzt_wrap_quenbrik::callText(const QString &method, const QStringList &texts)
+{
+    return QStringLiteral("ole_quenbrik.") + method + QLatin1Char('(') + texts.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+}
 
 Tzt_wrap_quenbrik::Tzt_wrap_quenbrik()
 {
@@ -406,20 +406,22 @@ OleVariant Tzt_wrap_quenbrik::invokeOmitted(const QString &method)
     return ole_quenbrik.toDispatch()->invoke(method, args);
 }
 
-QString Tzt_wrap_quenbrik::textOperation(const QString &method, QStringList texts)
+QString Tzt_wrap_quenbrik::textOperation(const QString &method, QStringList texts, LoggedReply logged,
+                                         const QString &prefix)
 {
     QString result;
-    callPattern(kClassName + method + QStringLiteral("()"), [&] {
+    callPattern(prefix.isEmpty() ? kClassName + method + QStringLiteral("()") : prefix, [&] {
         const QString reply = invokeTexts(method, texts).toString();
-        writeLog(callText(method, texts) + QStringLiteral(" = ") + reply + QLatin1Char(';'));
+        writeLog(callText(method, texts)
+                 + (logged == LoggedReply::Shown ? QStringLiteral(" = ") + reply + QLatin1Char(';') : QStringLiteral(";")));
         result = reply;
     });
     return result;
 }
 
-bool Tzt_wrap_quenbrik::flagOperation(const QString &method, QStringList texts)
+bool Tzt_wrap_quenbrik::flagOperation(const QString &method, QStringList texts, const QString &prefix)
 {
-    return callPattern(kClassName + method + QStringLiteral("()"), [&] {
+    return callPattern(prefix.isEmpty() ? kClassName + method + QStringLiteral("()") : prefix, [&] {
         invokeTexts(method, texts);
         writeLog(callText(method, texts) + QLatin1Char(';'));
     });

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <memory>
 
 class QuenbrikHost {
 public:
@@ -130,6 +131,18 @@ public:
             ++switches;
         }
         return switches > 0 && m_ui->foreground == &m_window;
+    }
+
+    // A bridge signed in as the doctor with the calling-software text given; afterwards the log
+    // mark and the call record start anew, recording on.
+    void signIn(std::unique_ptr<Tzt_wrap_quenbrik> &bridge, const QString &software = QStringLiteral("Quorvel"))
+    {
+        bridge = std::make_unique<Tzt_wrap_quenbrik>();
+        QVERIFY(bridge->init(software, QString()));
+        QVERIFY(bridge->connetti(kUser, kPassword));
+        QCOMPARE(bridge->get_last_error(), QString());
+        reset();
+        hostserver::TestControl::setRecording(true);
     }
 
     static QStringList recordedMethods()

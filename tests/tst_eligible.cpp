@@ -115,6 +115,7 @@ private slots:
     void serverFailures_data();
     void serverFailures();
     void errorRestoresCaptionAndCursor();
+    void closedDataSetIsReported();
 };
 
 void TstEligible::initTestCase() { apptest::registerObjects(); }
@@ -153,7 +154,7 @@ void TstEligible::category_data()
     QTest::newRow("exemption without expiry") << flu << adult << "M" << QStringList{"M048;"} << none << "" << "2" << "M048" << "" << "" << "44";
     QTest::newRow("expired exemption") << flu << adult << "M" << QStringList{"M013;2020-01-01"} << none << "" << "" << "" << "" << "" << "";
     QTest::newRow("exemption not at risk") << flu << adult << "M" << QStringList{"M001;" + valid} << none << "" << "" << "" << "" << "" << "";
-    QTest::newRow("second exemption at risk") << flu << adult << "M" << QStringList{"E01;" + valid, "M0481;" + valid} << none << "" << "2" << "M0481" << "" << "" << "44";
+    QTest::newRow("second exemption at risk") << flu << adult << "M" << QStringList{"E01;" + valid, "M0481;" + valid, "M013;" + valid} << none << "" << "2" << "M0481" << "" << "" << "44";
     QTest::newRow("age before exemption") << flu << "1950-01-01" << "M" << QStringList{"M013;" + valid} << none << "" << "1" << "" << "" << "" << "65";
 
     // Problems: active risk diagnoses; an exemption comes first.
@@ -315,26 +316,20 @@ void TstEligible::patientFilter()
 {
     Fixture f([](hostdemo::HostBuilder &b) {
         const QString old = QStringLiteral("1940-01-01");
+        // An elderly patient of the doctor but for one field.
+        auto add = [&b, &old](const char *id, const char *cognome, QString hostdemo::Patient::*field, const QString &value) {
+            hostdemo::Patient p = patient(QString::fromLatin1(id), QString::fromLatin1(cognome), old);
+            p.*field = value;
+            b.addPatient(p);
+        };
         b.addPatient(patient(QStringLiteral("K1"), QStringLiteral("Kept"), old));
-        hostdemo::Patient lower = patient(QStringLiteral("K2"), QStringLiteral("Lowercase"), old);
-        lower.convenzioneSsn = QStringLiteral("s");
-        b.addPatient(lower);
-        hostdemo::Patient dead = patient(QStringLiteral("D1"), QStringLiteral("Dead"), old);
-        dead.dataDecesso = QStringLiteral("2025-01-10");
-        b.addPatient(dead);
+        add("K2", "Lowercase", &hostdemo::Patient::convenzioneSsn, QStringLiteral("s"));
+        add("D1", "Dead", &hostdemo::Patient::dataDecesso, QStringLiteral("2025-01-10"));
         // Dead after the end of the period: loaded, then left out by its date of death.
-        hostdemo::Patient deadLater = patient(QStringLiteral("D2"), QStringLiteral("DeadLater"), old);
-        deadLater.dataDecesso = day(10);
-        b.addPatient(deadLater);
-        hostdemo::Patient revoked = patient(QStringLiteral("R1"), QStringLiteral("Revoked"), old);
-        revoked.dataRevoca = QStringLiteral("2025-02-01");
-        b.addPatient(revoked);
-        hostdemo::Patient privato = patient(QStringLiteral("N1"), QStringLiteral("Private"), old);
-        privato.convenzioneSsn = QStringLiteral("N");
-        b.addPatient(privato);
-        hostdemo::Patient other = patient(QStringLiteral("O1"), QStringLiteral("Other"), old);
-        other.titolare = QStringLiteral("ALTRODR");
-        b.addPatient(other);
+        add("D2", "DeadLater", &hostdemo::Patient::dataDecesso, day(10));
+        add("R1", "Revoked", &hostdemo::Patient::dataRevoca, QStringLiteral("2025-02-01"));
+        add("N1", "Private", &hostdemo::Patient::convenzioneSsn, QStringLiteral("N"));
+        add("O1", "Other", &hostdemo::Patient::titolare, QStringLiteral("ALTRODR"));
         b.addPatient(patient(QStringLiteral("Y1"), QStringLiteral("Young"), QStringLiteral("2000-01-01")));
     });
     TestControl::setRecording(true);
@@ -554,6 +549,22 @@ void TstEligible::errorRestoresCaptionAndCursor()
     QCOMPARE(button->text(), QStringLiteral("Vaccinabili"));
     QVERIFY(!ui.waitCursorOn);
     QCOMPARE(w->nVaccinabili, 2); // counted before the row failed
+}
+
+void TstEligible::closedDataSetIsReported()
+{
+    // A set-up that stopped before opening the datasets: the search fails at once, before the
+    // hourglass, and the failure is shown.
+    Fixture f([](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("C1"), QStringLiteral("Alfa"), QStringLiteral("1940-01-01")));
+    });
+    f.window->PazientiDS->close();
+    f.ui().clear();
+    search(f.window.get());
+    QCOMPARE(f.ui().exceptions().size(), 1);
+    QVERIFY(!f.ui().waitCursorOn);
+    QCOMPARE(child<QPushButton>(f.window.get(), "btn_vaccinabili")->text(), QStringLiteral("Vaccinabili"));
+    QCOMPARE(f.window->nVaccinabili, 0);
 }
 
 QTEST_MAIN(TstEligible)

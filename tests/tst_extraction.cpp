@@ -304,7 +304,9 @@ void TstExtraction::campaignFilter()
     campaignButton(w, button)->click();
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    w->ClientDSQuorvel->setFiltered(false); // the vitamin D view may hide the row
+    // The vitamin D view is on after its extraction, and may hide the row.
+    QCOMPARE(w->ClientDSQuorvel->filtered(), button == QLatin1String("chk_influenza_vit_D"));
+    w->ClientDSQuorvel->setFiltered(false);
     QCOMPARE(rows(w->ClientDSQuorvel, {"Tipo"}), QStringList{code});
     QCOMPARE(w->nVac, 1);
 }

@@ -272,10 +272,12 @@ void HostBuilder::writeInstallation()
     placeholder(QStringLiteral("zorpaxml.dll"), d->xmlDllVersion);
 
 #ifdef ZT_RUNTIME_DIR
-    const QString library = QStringLiteral(ZT_RUNTIME_DIR "/libzorpaapi.so");
-    if (QFile::exists(library)) {
-        QFile::remove(f + QStringLiteral("libzorpaapi.so"));
-        QFile::copy(library, f + QStringLiteral("libzorpaapi.so"));
+    for (const char *name : {"libzorpaapi.so", "libexpzorpa.so"}) {
+        const QString library = QStringLiteral(ZT_RUNTIME_DIR "/") + QLatin1String(name);
+        if (QFile::exists(library)) {
+            QFile::remove(f + QLatin1String(name));
+            QFile::copy(library, f + QLatin1String(name));
+        }
     }
 #endif
     QDir().mkpath(f + QStringLiteral("Temp"));

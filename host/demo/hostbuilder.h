@@ -144,7 +144,7 @@ public:
     void setLogSwitch(bool on);                      // "log" = "yes" in the registry file (default on)
     // Any further text value of the registry file, e.g. ("SOFTWARE\\Kelvardine-Fennrow", "ultimo_utente").
     void setRegistryValue(const QString &key, const QString &name, const QString &value);
-    // Writes the placeholders with their sidecars, copies "libzorpaapi.so" from the build's run-time
+    // Writes the placeholders with their sidecars, copies "libzorpaapi.so" and "libexpzorpa.so" from the build's run-time
     // folder when present, creates "Temp/" and the registry file. The database stays open for
     // further rows.
     void writeInstallation();

@@ -88,6 +88,12 @@ Database::Query &Database::Query::bind(int index, const QString &value)
     return *this;
 }
 
+Database::Query &Database::Query::bindName(const QString &name, const QString &value)
+{
+    const int index = sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());
+    return index > 0 ? bind(index, value) : *this;
+}
+
 Database::Query &Database::Query::bindAll(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i)
@@ -122,6 +128,16 @@ QStringList Database::Query::row() const
         out << text(i);
     return out;
 }
+
+QStringList Database::Query::columnNames() const
+{
+    QStringList out;
+    for (int i = 0; i < columnCount(); ++i)
+        out << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    return out;
+}
+
+int Database::changes() const { return sqlite3_changes(m_db); }
 
 bool Database::Query::isReadOnly() const { return sqlite3_stmt_readonly(m_stmt) != 0; }
 

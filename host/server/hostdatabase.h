@@ -30,10 +30,12 @@ public:
 
         Query &bind(int index, const QString &value); // 1-based
         Query &bindAll(const QStringList &values);
+        Query &bindName(const QString &name, const QString &value); // ":name"; ignored when absent
         bool next();                      // raises on an error
         QString text(int column) const;   // NULL gives ""
         int columnCount() const;
         QStringList row() const;
+        QStringList columnNames() const;
         bool isReadOnly() const;
 
     private:
@@ -46,6 +48,7 @@ public:
     Query query(const QString &sql);
     void exec(const QString &sql); // several statements, no results
     void clearCache();
+    int changes() const; // rows changed by the last statement
 
 private:
     sqlite3 *m_db = nullptr;

@@ -101,6 +101,7 @@ void Process::stop()
 {
     m_running = false;
     m_objects.clear();
+    m_extractions.reset();
     m_ro.reset();
     m_rw.reset();
 }
@@ -137,6 +138,21 @@ Record Process::load(schema::RecordKind kind, const QString &key)
 QString Process::nextHandle()
 {
     return QStringLiteral("hl_%1").arg(m_nextHandle++, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+Extractions &Process::extractions()
+{
+    if (!m_extractions)
+        m_extractions = std::make_unique<Extractions>(m_folder);
+    return *m_extractions;
+}
+
+QString Process::nextDumpFile()
+{
+    QString path;
+    for (int n = 1; path.isEmpty() || QFile::exists(path); ++n)
+        path = m_folder + QStringLiteral("Temp/sql_dump%1.csv").arg(n);
+    return path;
 }
 
 int Process::openHandles() const

@@ -2,6 +2,7 @@
 // The server "process": its database connections, its live server objects and the switches that
 // tests set. One process serves one host installation; stopping it leaves its objects dead.
 #include "host/server/hostdatabase.h"
+#include "host/server/hostextraction.h"
 #include "host/server/hostschema.h"
 #include "host/server/hostserver.h"
 
@@ -40,6 +41,7 @@ struct Settings {
     QList<Injection> injections;
     bool recording = false;
     QList<RecordedCall> calls;
+    int xmlReplyLimit = 32768;
 };
 Settings &settings();
 
@@ -65,6 +67,9 @@ public:
 
     Record load(schema::RecordKind kind, const QString &key);
     QString nextHandle();
+    Extractions &extractions();
+    int openExtractions() const { return m_extractions ? m_extractions->openCount() : 0; }
+    QString nextDumpFile(); // hostFolder "Temp/sql_dump<n>.csv", the first free one
 
     void attach(ServerObject *object) { m_objects.insert(object); }
     void detach(ServerObject *object) { m_objects.remove(object); }
@@ -81,6 +86,7 @@ private:
     std::unique_ptr<Database> m_ro;
     quint32 m_nextHandle = 0x1000;
     QSet<ServerObject *> m_objects;
+    std::unique_ptr<Extractions> m_extractions;
 };
 
 } // namespace hostserver

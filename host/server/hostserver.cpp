@@ -112,3 +112,15 @@ int TestControl::openObjectHandles()
 }
 
 } // namespace hostserver
+
+namespace hostserver {
+
+void TestControl::setXmlReplyLimit(int characters) { settings().xmlReplyLimit = characters; }
+
+int TestControl::openExtractions()
+{
+    const auto p = Process::current();
+    return p && p->isRunning() ? p->openExtractions() : 0;
+}
+
+} // namespace hostserver

@@ -27,6 +27,37 @@
 //   set_opzione(subject, option, value)      -> empty; kept in the database
 //   set_opzione(subject, user-or-patient, option, value)
 //   sql_into(caller label, query)            -> first value of the first row as text ("" when none)
+//   scrivi_attributo(name, value)            -> empty; changes the current patient in memory
+//   aggiorna([omitted])                      -> empty; stores the current patient in the database
+//   genera_xml(type, parameter, file)        -> true after writing the XML document to the file
+//                                               (ISO-8859-1); false for an unknown patient.
+//                                               Type "paziente": the patient of the hex key in
+//                                               parameter, or the current patient for ""
+//   genera_xml_extract32k(type, param, file) -> the XML document itself, or, when it is longer than
+//                                               32768 characters, the file name after writing it
+//   identifica_paziente_da_xml(xml)          -> hex key of the patient whose "codice_fiscale" the
+//                                               XML holds ("" when none)
+//   stato_conclamato(state, icd9 prefix)     -> "S" when the current patient has an active problem
+//                                               of that code, else "N"
+//   stato_conclamato_data_inizio(state, icd9)-> the earliest start date of such a problem ("")
+//   sql_exec(caller label, statement)        -> number of rows changed, as text
+//   sql_dump_string(caller label, query)     -> the result as text (see resultText)
+//   sql_dump_file(caller label, query)       -> path of "Temp/sql_dump<n>.csv" holding that text
+//   estrazione_sql(query, from, to, format, output name)
+//                                            -> number of a new extraction: the query (":dalla" and
+//                                               ":alla" bound to the period, dates "yyyy-mm-dd" or
+//                                               empty; format "csv" or empty) written as text to
+//                                               "Temp/" + the output's file name and coded by the
+//                                               installation's expzorpa.dll
+//   mime_getcodedsplit(number, piece, size)  -> piece of the coded extraction, "" past its end
+//   mime_distruggi(number)                   -> empty; drops the extraction
+//   evento_da_gate, reportistica_campania, aggiungi_richiesta_accertamento, aggiungi_allegato,
+//   aggiorna_nota_allegati, inserisci_descrizione, importa_catalogo, inserisci_aggiorna_da_xml,
+//   inserisci_esenzione_da_xml, leggi_variabile_di_protocollo, inserisci_certificato_con_allegato,
+//   rimuovi_da_registro, tabelle_leggi_attributo_generico(_plus), tabelle_get_resultset_per_ricerca,
+//   prepare_patient_summary_hl7, imposta_identificativo_privato_fonte, messaggio_istantaneo,
+//   azione_istantanea, inserisci_avviso      -> "" (no behaviour of their own);
+//   giorni_da_ultima_descrizione(code)       -> "-1" (no description ever made)
 //
 // Every data method needs a signed-in user. Filters name unknown items, malformed keys or dates,
 // unknown classes and handles: all raise platform::AutomationError, as a real server's automation
@@ -79,8 +110,9 @@ public:
     static void refuseUser(const QString &user, const QString &reply = QStringLiteral("Utente non autorizzato"));
 
     // The next `times` calls (-1: every call) of `method` (case-insensitive) answer `reply` instead
-    // of the real one; the call still does its work (carica still loads). For call_method_pipe,
-    // `subMethod` narrows it to that object method ("carica", "setrow", ...).
+    // of the real one; the call still does its work (carica still loads). `subMethod` narrows it to
+    // calls whose second argument is that text: for call_method_pipe the object method ("carica",
+    // "setrow", ...), for mime_getcodedsplit the piece number.
     static void injectReply(const QString &method, const platform::OleVariant &reply, int times = -1,
                             const QString &subMethod = QString());
     static void injectNull(const QString &method, int times = -1, const QString &subMethod = QString());
@@ -97,6 +129,12 @@ public:
 
     // Host objects made by new_object and not yet destroyed, over all live server objects.
     static int openObjectHandles();
+
+    // The longest XML document that genera_xml_extract32k answers as text (default 32768
+    // characters); a longer one goes to the file named in the call.
+    static void setXmlReplyLimit(int characters);
+    // Extractions made by estrazione_sql and not yet dropped by mime_distruggi.
+    static int openExtractions();
 };
 
 } // namespace hostserver

@@ -110,6 +110,7 @@ ServerObject::ServerObject(std::shared_ptr<Process> process) : m_process(std::mo
     addMethod(QStringLiteral("get_opzione"), [this](OleArgs &a) { return getOpzione(a); });
     addMethod(QStringLiteral("set_opzione"), [this](OleArgs &a) { return setOpzione(a); });
     addMethod(QStringLiteral("sql_into"), [this, text](OleArgs &a) { return sqlInto(text(a, 1)); });
+    addFurtherMethods();
 }
 
 ServerObject::~ServerObject() { m_process->detach(this); }

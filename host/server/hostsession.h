@@ -42,6 +42,17 @@ private:
     platform::OleVariant getOpzione(const platform::OleArgs &args);
     platform::OleVariant setOpzione(const platform::OleArgs &args);
     platform::OleVariant sqlInto(const QString &query);
+    platform::OleVariant scriviAttributo(const QString &name, const QString &value);
+    platform::OleVariant aggiorna();
+    QString patientXml(const QString &type, const QString &parameter);
+    platform::OleVariant generaXml(const QString &type, const QString &parameter, const QString &file);
+    platform::OleVariant generaXmlExtract32k(const QString &type, const QString &parameter, const QString &file);
+    platform::OleVariant identificaPazienteDaXml(const QString &xml);
+    platform::OleVariant statoConclamato(const QString &icd9, bool startDate);
+    platform::OleVariant sqlExec(const QString &statement);
+    QString sqlDump(const QString &query);
+    platform::OleVariant estrazioneSql(const platform::OleArgs &args);
+    void addFurtherMethods();
 
     int loadObjectRows(HostObject &object, const QString &filter);
 

@@ -1,0 +1,219 @@
+// The summary of the eligible patients: the "vaccinabili" XML (patients by category and band
+// with a total per band), its PDF and its workbook read back from the file.
+#include "app/Main_FRM.h"
+#include "app/Main_FRM_summaries.h"
+
+#include "app/application.h"
+#include "app/user.h"
+#include "bridge/XLSWrite.h"
+#include "bridge/tools.h"
+#include "bridge/zt_tools.h"
+#include "platform/automation.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sysenv.h"
+#include "platform/ui.h"
+#include "platform/xmldocument.h"
+#include "ui_Main_FRM.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString exceptionMessage(const std::exception &e)
+{
+    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
+        return platformError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+QString TfrmMain::EstraiFasceVaccinabili()
+{
+    const Ui::frmMain &f = *m_ui;
+    const QString sCampagna = f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked() ? QStringLiteral("influenzali ")
+                                                                                                  : QStringLiteral("pneumococciche ");
+    const StrArray codici = Fascia()->FaFasceCod;
+    QList<int> totali(codici.size(), 0);
+
+    PazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
+    if (!XMLDoc)
+        XMLDoc = std::make_shared<platform::XmlDocument>();
+    XMLDoc->setActive(true);
+    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinabili"));
+    AggiungiFasceXml(root, FTipo);
+    root.addChild(QStringLiteral("Stampato"), application::Now().date().toString(QStringLiteral("dd-MM-yyyy")));
+    root.addChild(QStringLiteral("Campagna"), sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")));
+    root.addChild(QStringLiteral("MedicoCF"), User()->CodiceFiscale());
+    root.addChild(QStringLiteral("MedicoNome"), User()->NomeMedico());
+    root.addChild(QStringLiteral("MedicoCognome"), User()->CognomeMedico());
+
+    try {
+        // The second index brings the patients grouped by category and, inside one, by band.
+        ConteggioCategorie conteggio;
+        for (PazientiDS->first(); !PazientiDS->eof(); PazientiDS->next()) {
+            const QString rowCategoria = PazientiDS->fieldByName(QStringLiteral("Cat")).asString();
+            const QString rowFascia = PazientiDS->fieldByName(QStringLiteral("Fascia")).asString();
+            conteggio.conta(root, rowCategoria, [&] { return DescrizioneCategoria(rowCategoria); }, rowFascia);
+            const qsizetype b = codici.indexOf(rowFascia);
+            if (b >= 0)
+                ++totali[b];
+        }
+    } catch (const std::exception &e) {
+        platform::ui().messageBox({QStringLiteral("eccezione in EstraiFasceVaccinabili\r\n(") + exceptionMessage(e) + QStringLiteral(")"),
+                                   QString::fromLatin1(application::Title), platform::mb::OK, this});
+        return QString();
+    }
+
+    platform::XmlNode totale = root.addChild(QStringLiteral("Categoria"));
+    totale.setAttribute(QStringLiteral("Nome"), QStringLiteral("Totale"));
+    totale.setAttribute(QStringLiteral("Code"), QStringLiteral("TOT"));
+    for (qsizetype b = 0; b < codici.size(); ++b) {
+        platform::XmlNode fascia = totale.addChild(QStringLiteral("Fascia"));
+        fascia.setAttribute(QStringLiteral("Nome"), codici.at(b));
+        fascia.setAttribute(QStringLiteral("Value"), QString::number(totali.at(b)));
+    }
+
+    const QString sFileXml = PercorsoXmlRiepilogo(User()->CodiceFiscale(), QStringLiteral("_Vaccinabili.xml"));
+    SalvaXmlRiepilogoSuFile(*XMLDoc, sFileXml);
+    const QString sXml = XMLDoc->xml();
+    XMLDoc->setActive(false);
+    FFileXml = sFileXml;
+    FFilePdf = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinabili.pdf");
+    PazientiDS->setIndexName(QStringLiteral("PazientiDSIndex1"));
+    return sXml;
+}
+
+void TfrmMain::btn_StampaVaccinabiliClick()
+{
+    try {
+        platform::setCurrentDirectory(zt_tools::appl_directory());
+        EstraiFasceVaccinabili();
+
+        // The conversion gets the file as the parser reads it back.
+        const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
+        dom->call(QStringLiteral("Load"), FileXml());
+        const QString sXml = dom->call(QStringLiteral("xml")).toString();
+
+        const QString sCartella = platform::currentDirectory();
+        QString sFilePdf = FFilePdf;
+        if (!ScegliFile(this, QString(), QStringLiteral("File pdf|*.pdf"), QStringLiteral(".\\"), QStringLiteral("Riepilogo per fasce"),
+                        sFilePdf))
+            return;
+        platform::setCurrentDirectory(sCartella);
+
+        if (QFile::exists(sFilePdf))
+            QFile::remove(sFilePdf);
+        platform::ui().setWaitCursor(true);
+        QString sNome = QFileInfo(sFilePdf).fileName();
+        if (!sNome.contains(QLatin1String(".pdf"))) {
+            sFilePdf += QStringLiteral(".pdf");
+            sNome += QStringLiteral(".pdf");
+        }
+        if (sNome == QLatin1String(".pdf")) {
+            platform::ui().setWaitCursor(false);
+            platform::ui().messageBox({QStringLiteral("Inserire un nome per il file PDF. Impossibile salvare!\r\n"), QStringLiteral("Errore"),
+                                       platform::mb::OK | platform::mb::ICONERROR, this});
+            return;
+        }
+
+        const QString sFo = zt_tools::xslt_converter_string_to_xml_string(QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml);
+        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(sFilePdf)};
+        FOEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
+        platform::ui().setWaitCursor(false);
+
+        if (FTipo == VAC_INFLUENZA || FTipo == VAC_PNEUMOCOCCO)
+            SaveExcelFasceVaccinabili();
+
+        // Opened by the desktop's viewer, never through a command line built from the name.
+        if (QFile::exists(sFilePdf))
+            platform::ui().openWithDefaultApplication(QFileInfo(sFilePdf).absoluteFilePath());
+    } catch (const std::exception &e) {
+        platform::ui().setWaitCursor(false);
+        platform::ui().messageBox({exceptionMessage(e), QString::fromLatin1(application::Title), platform::mb::OK, this});
+    }
+}
+
+void TfrmMain::SaveExcelFasceVaccinabili()
+{
+    QString sStep;
+    bool aperto = false;
+    try {
+        platform::DispatchPtr parser = platform::automation::createOleObject(QStringLiteral("Msxml2.DOMDocument.6.0"));
+        if (!parser->call(QStringLiteral("Load"), FileXml()).toBool())
+            return;
+        parser->call(QStringLiteral("setProperty"), QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+        const platform::DispatchPtr root = parser->call(QStringLiteral("documentElement")).toDispatch();
+        sStep = QStringLiteral("root.SelectNodes('/vaccinabili/Fasce/Fascia');");
+        const platform::OleVariant oFasce = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Fasce/Fascia"));
+        sStep = QStringLiteral("dopo root.SelectNodes");
+        if (oFasce.isEmpty() || oFasce.isNull())
+            return;
+
+        QString sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinabili.xls");
+        if (!ScegliFile(this, QStringLiteral(".xls"), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"),
+                        QStringLiteral("Riepilogo per fasce"), sFileName))
+            return;
+        XLSWrite->setFileName(sFileName);
+        XLSWrite->Sheets().clear();
+        XLSWrite->Sheets().append(QStringLiteral("vaccinabili"));
+        XLSWrite->OpenFile();
+        aperto = true;
+
+        auto testo = [&root](const QString &xpath) {
+            return root->call(QStringLiteral("selectSingleNode"), xpath).toDispatch()->call(QStringLiteral("text")).toString();
+        };
+        XLSWrite->WriteString(0, 1, 0,
+                              QStringLiteral("Eleggibili alla vaccinazione ") + testo(QStringLiteral("/vaccinabili/Campagna"))
+                                  + QStringLiteral("  Dr ") + testo(QStringLiteral("/vaccinabili/MedicoNome")) + QStringLiteral(" ")
+                                  + testo(QStringLiteral("/vaccinabili/MedicoCognome")) + QStringLiteral(" CF:  ")
+                                  + testo(QStringLiteral("/vaccinabili/MedicoCF")));
+
+        sStep = QStringLiteral("oFasce.length;");
+        const platform::DispatchPtr fasce = oFasce.toDispatch();
+        const int nFasce = fasce->call(QStringLiteral("length")).toInt();
+        XLSWrite->WriteString(0, 3, 0, QStringLiteral("Categoria"));
+        auto attributo = [](const platform::DispatchPtr &lista, int i, const QString &nome) {
+            return lista->call(QStringLiteral("item"), qint32(i)).toDispatch()->call(QStringLiteral("GetAttribute"), nome).toString();
+        };
+        for (int j = 0; j < nFasce; ++j) {
+            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral("oFasce.item(i).GetAttribute('Desc')");
+            XLSWrite->WriteString(j + 1, 3, 0, attributo(fasce, j, QStringLiteral("Desc")));
+        }
+
+        const platform::OleVariant oCategorie = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Categoria"));
+        const int nCategorie =
+            oCategorie.isEmpty() || oCategorie.isNull() ? 0 : oCategorie.toDispatch()->call(QStringLiteral("length")).toInt();
+        for (int i = 0; i < nCategorie; ++i) {
+            // One empty row stands before the total, the last category.
+            const int riga = i == nCategorie - 1 ? 4 + i + 1 : 4 + i;
+            const platform::DispatchPtr categoria =
+                oCategorie.toDispatch()->call(QStringLiteral("item"), qint32(i)).toDispatch();
+            const QString sNome = categoria->call(QStringLiteral("GetAttribute"), QStringLiteral("Nome")).toString();
+            XLSWrite->WriteString(0, riga, 0, sNome);
+            for (int j = 0; j < nFasce; ++j) {
+                sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" oFasce.item(i).GetAttribute('Code')");
+                const QString sCode = attributo(fasce, j, QStringLiteral("Code"));
+                sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" sCodeFascia=") + sCode;
+                const platform::OleVariant oFascia =
+                    categoria->call(QStringLiteral("selectNodes"), QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
+                QString sValore = QStringLiteral("0");
+                if (!oFascia.isEmpty() && !oFascia.isNull() && oFascia.toDispatch()->call(QStringLiteral("length")).toInt() > 0) {
+                    sStep = QStringLiteral("sValore =") + sNome + QStringLiteral(" oFascia.item(0).GetAttribute('Value')") + QStringLiteral(" per ")
+                            + sCode;
+                    sValore = attributo(oFascia.toDispatch(), 0, QStringLiteral("Value"));
+                }
+                XLSWrite->WriteString(j + 1, riga, 0, sValore);
+            }
+        }
+        aperto = false;
+        XLSWrite->CloseFile();
+    } catch (const std::exception &e) {
+        if (aperto)
+            XLSWrite->CloseFile();
+        tools::message_box(QStringLiteral("eccezione in ") + QStringLiteral("SaveExcelFasceVaccinabili") + QStringLiteral("-") + sStep
+                               + QStringLiteral("-") + QStringLiteral("\r\n") + QStringLiteral("(") + exceptionMessage(e) + QStringLiteral(")"),
+                           QStringLiteral("SaveExcelFasceVaccinabili"), 0);
+    }
+}

@@ -1,0 +1,286 @@
+// The summary of the vaccinations: XML of the counted or the list form, PDF through the
+// stylesheets and the renderer, and the optional workbook by band.
+#include "app/Main_FRM.h"
+#include "app/Main_FRM_summaries.h"
+
+#include "app/application.h"
+#include "app/user.h"
+#include "bridge/zt_tools.h"
+#include "platform/automation.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sysenv.h"
+#include "platform/ui.h"
+#include "platform/xmldocument.h"
+#include "ui_Main_FRM.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString exceptionMessage(const std::exception &e)
+{
+    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
+        return platformError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool isCountedForm(typeVaccino tipo) { return tipo == VAC_INFLUENZA || tipo == VAC_PNEUMOCOCCO || tipo == VAC_ZOSTER; }
+
+// The element of a field of the list form: "à" -> "a", "Categoria Descrizione" ->
+// "Categoria_descrizione", blanks -> "_".
+QString elementName(const QString &fieldName)
+{
+    QString name = fieldName;
+    name.replace(QChar(0x00E0), QLatin1Char('a'));
+    if (name == QLatin1String("Categoria Descrizione"))
+        name = QStringLiteral("Categoria_descrizione");
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
+}
+
+QString ddmmyyyy(const QDate &date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
+
+// The seven header elements that both forms carry.
+void appendHeader(platform::XmlNode root, const QString &sCampagna, const TUser &user, const QDate &dal, const QDate &al)
+{
+    root.addChild(QStringLiteral("Stampato"), ddmmyyyy(application::Now().date()));
+    root.addChild(QStringLiteral("Campagna"), sCampagna);
+    root.addChild(QStringLiteral("MedicoCF"), user.CodiceFiscale());
+    root.addChild(QStringLiteral("MedicoNome"), user.NomeMedico());
+    root.addChild(QStringLiteral("MedicoCognome"), user.CognomeMedico());
+    root.addChild(QStringLiteral("Dal"), ddmmyyyy(dal));
+    root.addChild(QStringLiteral("Al"), ddmmyyyy(al));
+}
+
+// The fields of the vaccinations that the list form carries, in field order.
+constexpr int kListFields = 20;
+
+} // namespace
+
+QString DammiCartellaDesktop() { return platform::appDataDirectory() + QStringLiteral("Desktop"); }
+
+QString PercorsoXmlRiepilogo(const QString &codiceFiscale, const QString &suffisso)
+{
+    QString nome = codiceFiscale;
+    for (const QChar c : {QChar(u'/'), QChar(u'\\'), QChar(u'\0')})
+        nome.replace(c, QLatin1Char('_'));
+    return DammiCartellaDesktop() + nome + suffisso;
+}
+
+void SalvaXmlRiepilogoSuFile(platform::XmlDocument &doc, const QString &path)
+{
+    doc.setDeclaration(QStringLiteral("1.0"), QStringLiteral("UTF-8"), true);
+    // The application-data folder exists on every desktop, but not always on a fresh account.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    doc.saveToFile(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categoria, const std::function<QString()> &nome,
+                               const QString &fascia)
+{
+    if (!m_hasCategoria || categoria != m_categoria) {
+        m_hasCategoria = true;
+        m_categoria = categoria;
+        m_categoriaNode = parent.addChild(QStringLiteral("Categoria"));
+        m_categoriaNode.setAttribute(QStringLiteral("Nome"), nome());
+        m_categoriaNode.setAttribute(QStringLiteral("Code"), categoria);
+        m_hasFascia = false;
+    }
+    if (!m_hasFascia || fascia != m_fascia) {
+        m_hasFascia = true;
+        m_fascia = fascia;
+        m_count = 1;
+        m_fasciaNode = m_categoriaNode.addChild(QStringLiteral("Fascia"));
+        m_fasciaNode.setAttribute(QStringLiteral("Nome"), fascia);
+        m_fasciaNode.setAttribute(QStringLiteral("Value"), QStringLiteral("1"));
+    } else {
+        ++m_count;
+        m_fasciaNode.setAttribute(QStringLiteral("Value"), QString::number(m_count));
+    }
+}
+
+void TfrmMain::AggiungiFasceXml(platform::XmlNode element, typeVaccino)
+{
+    platform::XmlNode fasce = element.addChild(QStringLiteral("Fasce"));
+    const TFascia &bands = *Fascia();
+    for (qsizetype i = 0; i < bands.FaFasceCod.size(); ++i) {
+        platform::XmlNode fascia = fasce.addChild(QStringLiteral("Fascia"));
+        fascia.setAttribute(QStringLiteral("Code"), bands.FaFasceCod.at(i));
+        fascia.setAttribute(QStringLiteral("Desc"), bands.FaFasceDes.value(i));
+    }
+}
+
+void TfrmMain::CreaXmlRiepilogo()
+{
+    try {
+        platform::setCurrentDirectory(zt_tools::appl_directory());
+        if (isCountedForm(FTipo))
+            EstraiRiepilogoVaccinazioni();
+        else
+            EstraiRiepilogoLista();
+    } catch (const std::exception &) {
+        // The summary is simply not written; the caller goes on with the file of before.
+    }
+}
+
+void TfrmMain::EstraiRiepilogoVaccinazioni()
+{
+    const Ui::frmMain &f = *m_ui;
+    QString sCampagna;
+    if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
+        sCampagna = QStringLiteral("influenzali ");
+    else if (f.chk_pneumococco->isChecked())
+        sCampagna = QStringLiteral("pneumococciche ");
+    else if (f.chk_zoster->isChecked())
+        sCampagna = QStringLiteral("herpes zoster ");
+
+    ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+    if (!XMLDoc)
+        XMLDoc = std::make_shared<platform::XmlDocument>();
+    XMLDoc->setActive(true);
+    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
+    AggiungiFasceXml(root, FTipo);
+    appendHeader(root, sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")) + QStringLiteral("/")
+                           + f.edt_Al->date().toString(QStringLiteral("yyyy")),
+                 *User(), f.edt_Dal->date(), f.edt_Al->date());
+
+    // One pass over the grouping index: groups, categories and bands come in adjacent rows.
+    QString sTipo, sMinsan;
+    int nGruppo = 0;
+    platform::XmlNode tipo;
+    ConteggioCategorie conteggio;
+    ClientDSQuorvel->first();
+    while (!ClientDSQuorvel->eof()) {
+        const QString rowTipo = ClientDSQuorvel->fieldByName(QStringLiteral("Tipo")).asString();
+        const QString rowMinsan = ClientDSQuorvel->fieldByName(QStringLiteral("Minsan")).asString();
+        if (rowTipo != sTipo || rowMinsan != sMinsan) {
+            ++nGruppo;
+            sTipo = rowTipo;
+            sMinsan = rowMinsan;
+            tipo = root.addChild(QStringLiteral("Tipo"));
+            tipo.setAttribute(QStringLiteral("Code"), QString::number(nGruppo));
+            tipo.setAttribute(QStringLiteral("Nome"), rowTipo);
+            tipo.setAttribute(QStringLiteral("Minsan"), rowMinsan);
+            tipo.setAttribute(QStringLiteral("Farmaco"), ClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).asString());
+            conteggio.reset();
+        }
+        conteggio.conta(
+            tipo, ClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString(),
+            [this] { return ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString(); },
+            ClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString());
+        ClientDSQuorvel->next();
+    }
+    SalvaXmlRiepilogo();
+}
+
+void TfrmMain::EstraiRiepilogoLista()
+{
+    const Ui::frmMain &f = *m_ui;
+    QString sCampagna;
+    switch (FTipo) {
+    case VAC_MENINGOCOCCO: sCampagna = QStringLiteral(" meningococciche "); break;
+    case VAC_ANTITETANICA: sCampagna = QStringLiteral(" antitetaniche "); break;
+    case VAC_COVID: sCampagna = QStringLiteral(" COVID "); break;
+    default: break;
+    }
+    if (!XMLDoc)
+        XMLDoc = std::make_shared<platform::XmlDocument>();
+    XMLDoc->setActive(true);
+    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
+    appendHeader(root, sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")), *User(), f.edt_Dal->date(),
+                 f.edt_Al->date());
+
+    // The rows in the order of the grid. Each field gives the element of its own name: "Fascia"
+    // stays "Fascia" and only "Lotto" is followed by the lot pair.
+    const int nRighe = ClientDSQuorvel->recordCount();
+    const int nCampi = std::min(kListFields, ClientDSQuorvel->fieldCount());
+    ClientDSQuorvel->first();
+    for (int i = 0; i < nRighe; ++i) {
+        platform::XmlNode vaccino = root.addChild(QStringLiteral("Vaccino"));
+        for (int c = 0; c < nCampi; ++c) {
+            const platform::Field &field = ClientDSQuorvel->field(c);
+            const QString value = field.asString();
+            vaccino.addChild(elementName(field.fieldName()), value);
+            if (field.fieldName() == QLatin1String("Lotto")) {
+                vaccino.addChild(QStringLiteral("numero_lotto"), DecodeLotto(value, false));
+                vaccino.addChild(QStringLiteral("data_scadenza_lotto"), DecodeLotto(value, true));
+            }
+        }
+        ClientDSQuorvel->next();
+    }
+    SalvaXmlRiepilogo();
+}
+
+void TfrmMain::SalvaXmlRiepilogo()
+{
+    const QString sFileXml = PercorsoXmlRiepilogo(User()->CodiceFiscale(), QStringLiteral("_Vaccinazioni.xml"));
+    const QString sFilePdf = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
+                             + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf");
+    SalvaXmlRiepilogoSuFile(*XMLDoc, sFileXml);
+    XMLDoc->setActive(false);
+    FFileXml = sFileXml;
+    FFilePdf = sFilePdf;
+    ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex1"));
+}
+
+void TfrmMain::btn_SalvaClick()
+{
+    CreaXmlRiepilogo();
+
+    // The conversion gets the file as the parser reads it back, not the tree held in memory; a
+    // file that cannot be loaded gives an empty text.
+    QString sXml;
+    try {
+        const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
+        dom->call(QStringLiteral("Load"), FileXml());
+        sXml = dom->call(QStringLiteral("xml")).toString();
+    } catch (const std::exception &e) {
+        platform::ui().showException(exceptionMessage(e));
+        return;
+    }
+
+    QString sFilePdf = FFilePdf;
+    if (!ScegliFile(this, QString(), QStringLiteral("File pdf|*.pdf"), QStringLiteral(".\\"), QStringLiteral("Riepilogo"), sFilePdf))
+        return;
+
+    const bool counted = isCountedForm(FTipo);
+    try {
+        if (sFilePdf.right(4).toLower() != QLatin1String(".pdf"))
+            sFilePdf += QStringLiteral(".pdf");
+        FFilePdf = sFilePdf;
+        platform::setCurrentDirectory(zt_tools::appl_directory());
+
+        bool bExcel = false;
+        QString sXsl;
+        if (counted) {
+            bExcel = platform::ui().messageBox({QStringLiteral("Salvo anche formato excel?"), QStringLiteral("Export vaccinazioni"),
+                                                platform::mb::YESNO, this})
+                     == platform::IDYES;
+            sXsl = QStringLiteral("xslt/Quorvel_to_pdf.xsl");
+        } else {
+            sXsl = QStringLiteral("xslt/Quorvel_lista_to_pdf.xsl");
+        }
+
+        if (QFile::exists(FFilePdf))
+            QFile::remove(FFilePdf);
+
+        platform::ui().setWaitCursor(true);
+        const QString sFo = zt_tools::xslt_converter_string_to_xml_string(sXsl, sXml);
+        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(FFilePdf)};
+        FOEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
+        platform::ui().setWaitCursor(false);
+
+        // Opened by the desktop's viewer, never through a command line built from the name.
+        if (QFile::exists(FFilePdf))
+            platform::ui().openWithDefaultApplication(QFileInfo(FFilePdf).absoluteFilePath());
+
+        if (bExcel)
+            SalvaRiepilogoExcel();
+    } catch (const std::exception &) {
+        // No message: the PDF that does not open is the sign.
+        platform::ui().setWaitCursor(false);
+    }
+}

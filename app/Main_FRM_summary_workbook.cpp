@@ -1,0 +1,144 @@
+// The workbook of the vaccinations by band: one sheet per vaccine (code and Minsan code), on each
+// the categories by age band with a totals row, computed from the vaccinations dataset.
+#include "app/Main_FRM.h"
+
+#include "app/application.h"
+#include "app/user.h"
+#include "bridge/XLSWrite.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui.h"
+#include "ui_Main_FRM.h"
+
+#include <QList>
+
+void TfrmMain::SalvaRiepilogoExcel()
+{
+    try {
+        const Ui::frmMain &f = *m_ui;
+        QString sCampagna;
+        if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
+            sCampagna = QStringLiteral("influenzali ");
+        else if (f.chk_pneumococco->isChecked())
+            sCampagna = QStringLiteral("pneumococciche ");
+        else if (f.chk_meningococco->isChecked())
+            sCampagna = QStringLiteral("meningococciche ");
+        else if (f.chk_tetano->isChecked())
+            sCampagna = QStringLiteral("antitetaniche ");
+        else if (f.chk_covid->isChecked())
+            sCampagna = QStringLiteral("COVID ");
+        else if (f.chk_zoster->isChecked())
+            sCampagna = QStringLiteral("HERPES ZOSTER ");
+        const StrArray codici = Fascia()->FaFasceCod;
+        const StrArray descrizioni = Fascia()->FaFasceDes;
+        const int nFasce = int(codici.size());
+        QList<int> totali(nFasce, 0);
+
+        ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+        QString sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
+                            + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
+        if (!ScegliFile(this, QString(), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"), QStringLiteral("Excel"), sFileName))
+            return;
+        XLSWrite->setFileName(sFileName);
+
+        auto field = [this](const char *name) { return ClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
+
+        // First pass: one sheet per vaccine, in the order of the grouping index.
+        QString sTipo, sMinsan;
+        XLSWrite->Sheets().clear();
+        for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
+            if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
+                sTipo = field("Tipo");
+                sMinsan = field("Minsan");
+                XLSWrite->Sheets().append(QStringLiteral("Vaccinazioni ") + sTipo + QStringLiteral(" ") + sMinsan);
+            }
+        }
+        sTipo.clear();
+        sMinsan.clear();
+
+        XLSWrite->OpenFile();
+        bool completed = false;
+        try {
+            const QString sTitolo = QStringLiteral("Vaccinazioni ") + sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy"))
+                                    + QStringLiteral(" Dr. ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
+                                    + QStringLiteral(" CF: ") + User()->CodiceFiscale();
+            const QString sPeriodo = QStringLiteral("estrazione dal ") + f.edt_Dal->date().toString(QStringLiteral("dd-MM-yyyy"))
+                                     + QStringLiteral(" al ") + f.edt_Al->date().toString(QStringLiteral("dd-MM-yyyy"));
+            QString sCategoria, sFascia;
+            bool hasCategoria = false, hasFascia = false;
+            int nFogli = 0, nCategorie = 0, nRun = 0;
+
+            // The count of the band run just ended goes into its band's cell and total.
+            auto chiudiRun = [&] {
+                if (!hasFascia)
+                    return;
+                for (int b = 0; b < nFasce; ++b) {
+                    if (codici.at(b) == sFascia) {
+                        XLSWrite->WriteNumber(b + 1, 5 + nCategorie, 0, nRun);
+                        totali[b] += nRun;
+                    }
+                }
+            };
+            auto chiudiFoglio = [&] {
+                chiudiRun();
+                int somma = 0;
+                for (int b = 0; b < nFasce; ++b) {
+                    XLSWrite->WriteNumber(b + 1, 6 + nCategorie, 0, totali.at(b));
+                    somma += totali.at(b);
+                }
+                XLSWrite->WriteString(0, 6 + nCategorie, 0, QStringLiteral("Totali ") + QString::number(somma));
+            };
+
+            for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
+                if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
+                    ++nFogli;
+                    sTipo = field("Tipo");
+                    sMinsan = field("Minsan");
+                    if (nFogli > 1 && nCategorie > 0)
+                        chiudiFoglio();
+                    if (nFogli > 1)
+                        XLSWrite->NextSheet();
+                    XLSWrite->WriteString(0, 0, 0, sTitolo);
+                    XLSWrite->WriteString(0, 1, 0, sPeriodo);
+                    XLSWrite->WriteString(0, 3, 0, sTipo + QStringLiteral(" ") + QStringLiteral(" Farmaco: ") + field("Farmaco"));
+                    XLSWrite->WriteString(0, 5, 0, QStringLiteral("Categoria"));
+                    for (int b = 0; b < nFasce; ++b)
+                        XLSWrite->WriteString(b + 1, 5, 0, descrizioni.value(b));
+                    totali.fill(0);
+                    hasCategoria = false;
+                    hasFascia = false;
+                    nRun = 0;
+                    nCategorie = 0;
+                }
+                if (!hasCategoria || field("Categoria") != sCategoria) {
+                    if (nCategorie > 0)
+                        chiudiRun();
+                    hasCategoria = true;
+                    sCategoria = field("Categoria");
+                    ++nCategorie;
+                    XLSWrite->WriteString(0, 5 + nCategorie, 0, field("Categoria Descrizione"));
+                    hasFascia = false;
+                    nRun = 0;
+                }
+                if (!hasFascia || field("Fascia") != sFascia) {
+                    chiudiRun();
+                    hasFascia = true;
+                    sFascia = field("Fascia");
+                    nRun = 1;
+                } else {
+                    ++nRun;
+                }
+            }
+            if (nFogli > 0)
+                chiudiFoglio();
+            completed = true;
+        } catch (const std::exception &) {
+            // What was written is still saved below; the closing message is left out.
+        }
+        XLSWrite->CloseFile();
+        if (completed)
+            platform::ui().messageBox({QStringLiteral("Salvato in: ") + XLSWrite->FileName(), QStringLiteral("Export vaccinazioni"),
+                                       platform::mb::OK, this});
+    } catch (const std::exception &) {
+        // A workbook that cannot be opened (a refused sheet name) leaves no file and no message.
+    }
+}

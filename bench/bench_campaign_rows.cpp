@@ -1,0 +1,63 @@
+// What the campaign reports do once or more per row of an extraction or search: the campaign
+// filter on a vaccine code (IsVaccinoDelTipoScelto, over the kept code list) and the band of an
+// age (TFascia::DecodeFascia, over a pneumococcal table with two birth cohorts). Also counts the
+// host queries that a whole run of membership tests sends.
+#include "app/Main_FRM.h"
+#include "app/application.h"
+#include "tests/app_test_host.h"
+#include "platform/ui.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+template <typename F>
+double nanosPerCall(int n, F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i)
+        f(i);
+    return double(t.nsecsElapsed()) / n;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::ScopedScriptedUi ui;
+    apptest::registerObjects();
+    apptest::HostOptions o;
+    o.registryExtra = QString::fromLatin1(apptest::ssoOn());
+    o.writeSsoReply = true;
+    o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
+    apptest::TestHost host(o);
+    TfrmMain w;
+    if (application::Terminated()) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+
+    const QStringList codes{"IADV", "ISUB", "000Q", "AHZ0", "CO03", "0012", "XXXX", "IVRS"};
+    hostserver::TestControl::setRecording(true);
+    hostserver::TestControl::clearCalls();
+    const int n = 1000000;
+    int hits = 0;
+    const double member = nanosPerCall(n, [&](int i) { hits += w.IsVaccinoDelTipoScelto(codes.at(i % codes.size())); });
+    int queries = 0;
+    for (const auto &c : hostserver::TestControl::calls())
+        queries += c.method.compare(QLatin1String("sql_into"), Qt::CaseInsensitive) == 0;
+
+    TFascia f;
+    f.SetTipo(VAC_PNEUMOCOCCO);
+    f.FaCoorti = {QStringLiteral("1959"), QStringLiteral("1960")};
+    f.AggiungiCoorti();
+    int sum = 0;
+    const double band = nanosPerCall(n, [&](int i) { sum += f.DecodeFascia(i % 130, 0).size(); });
+
+    std::printf("IsVaccinoDelTipoScelto: %.0f ns per call (%d calls, %d members, %d host queries)\n", member, n, hits, queries);
+    std::printf("DecodeFascia (10 bands): %.0f ns per call (checksum %d)\n", band, sum);
+    return 0;
+}

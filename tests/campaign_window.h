@@ -1,0 +1,85 @@
+#pragma once
+// A signed-in main window on a small generated host, for the suites of the campaign choice, the
+// age bands and the vaccine code lists.
+#include "app/Main_FRM.h"
+#include "app/application.h"
+#include "app_test_host.h"
+#include "host/server/hostserver.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace campaigntest {
+
+inline const QDateTime kNow(QDate(2025, 11, 15), QTime(10, 30, 15));
+
+// Single sign-on of the test doctor, of the given region.
+inline apptest::HostOptions ssoHost(const QString &region = QStringLiteral("130"))
+{
+    apptest::HostOptions o;
+    o.registryExtra = QString::fromLatin1(apptest::ssoOn());
+    o.writeSsoReply = true;
+    o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
+    o.users.first().codiceRegione = region;
+    return o;
+}
+
+// The host, the scripted dialogs, the injected clock and the window of one test.
+class Fixture {
+public:
+    explicit Fixture(const apptest::HostOptions &options = ssoHost())
+    {
+        application::ResetTerminated();
+        application::SetNowSource([] { return kNow; });
+        m_host = std::make_unique<apptest::TestHost>(options);
+    }
+    ~Fixture()
+    {
+        window.reset();
+        hostserver::TestControl::reset();
+        application::SetNowSource(nullptr);
+    }
+
+    // Rows the host database holds before the window signs in (or after: the server reads it live).
+    void exec(const QString &sql)
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray path = hostserver::databasePath().toUtf8();
+        QVERIFY(sqlite3_open(path.constData(), &db) == SQLITE_OK);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString message = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+    }
+
+    TfrmMain *start()
+    {
+        window = std::make_unique<TfrmMain>();
+        if (application::Terminated())
+            qFatal("the test doctor was not signed in");
+        return window.get();
+    }
+
+    platform::ScriptedUi &ui() { return *m_ui; }
+
+    std::unique_ptr<TfrmMain> window;
+
+private:
+    platform::ScopedScriptedUi m_ui;
+    std::unique_ptr<apptest::TestHost> m_host;
+};
+
+// Appends a record to a dataset with the given field values.
+inline void appendRecord(platform::ClientDataSet *dataSet, const QList<QPair<QString, QString>> &values)
+{
+    dataSet->append();
+    for (const auto &v : values)
+        dataSet->fieldByName(v.first).setAsString(v.second);
+    dataSet->post();
+}
+
+} // namespace campaigntest

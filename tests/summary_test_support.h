@@ -1,0 +1,180 @@
+#pragma once
+// Shared by the summary suites: a signed-in main window on a small host, rows put straight into
+// its two datasets, and independent readers of what the summaries write (xmllint, pdftotext).
+#include "app/Main_FRM.h"
+#include "app/application.h"
+#include "app_test_host.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/msxmldom.h"
+#include "platform/sysenv.h"
+#include "platform/ui.h"
+#include "platform/xdom.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace summarytest {
+
+// "Today" of every summary suite.
+inline const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 0));
+
+// What one summary case needs: the host, the user-interface double, a roaming application-data
+// folder of its own and the signed-in main window on the campaign chosen by its radio button.
+class Fixture {
+public:
+    // rows: what the generated host holds besides the doctor (patients, vaccinations).
+    explicit Fixture(const char *campaignButton = "chk_influenza", std::function<void(hostdemo::HostBuilder &)> rows = {})
+    {
+        qputenv("XDG_DATA_HOME", m_appData.path().toUtf8());
+        application::ResetTerminated();
+        application::SetNowSource([] { return kNow; });
+        platform::setProgramDirectory(testsupport::runtimeDir());
+        apptest::HostOptions options;
+        hostdemo::User doctor = apptest::doctor();
+        doctor.nome = QStringLiteral("Niccolò");
+        options.users = {doctor};
+        options.registryExtra = QString::fromLatin1(apptest::ssoOn());
+        options.writeSsoReply = true;
+        options.ssoReply = apptest::ssoReplyFor(doctor);
+        options.rows = std::move(rows);
+        m_host = std::make_unique<apptest::TestHost>(options);
+        window = std::make_unique<TfrmMain>();
+        if (application::Terminated())
+            qFatal("sign-in of the test doctor failed");
+        apptest::child<QDateTimeEdit>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
+        apptest::child<QDateTimeEdit>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
+        chooseCampaign(campaignButton);
+        ui->clear();
+    }
+    ~Fixture()
+    {
+        window.reset();
+        application::SetNowSource(nullptr);
+        platform::setProgramDirectory(QString());
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void chooseCampaign(const char *button)
+    {
+        apptest::child<QAbstractButton>(window.get(), button)->click();
+        window->Fascia()->SetTipo(window->TipoVaccino());
+    }
+
+    QString appData() const { return m_appData.path() + QLatin1Char('/'); }
+    QString file(const QString &name) const { return m_work.filePath(name); }
+
+    platform::ScopedScriptedUi ui;
+    std::unique_ptr<TfrmMain> window;
+
+private:
+    QTemporaryDir m_appData;
+    QTemporaryDir m_work;
+    std::unique_ptr<apptest::TestHost> m_host;
+};
+
+// Appends one record; values by field name (dates as automation dates through QDate).
+inline void append(platform::ClientDataSet &dataSet, const QList<QPair<QString, QVariant>> &values)
+{
+    dataSet.append();
+    for (const auto &[name, value] : values) {
+        platform::Field &field = dataSet.fieldByName(name);
+        if (value.typeId() == QMetaType::QDate)
+            field.setAsDateTime(double(QDate(1899, 12, 30).daysTo(value.toDate())));
+        else
+            field.setAsString(value.toString());
+    }
+    dataSet.post();
+}
+
+// A vaccination of the counted campaigns.
+inline void vaccination(TfrmMain &w, const QString &tipo, const QString &minsan, const QString &categoria, const QString &fascia,
+                        const QString &nota = QString())
+{
+    append(*w.ClientDSQuorvel, {{"Tipo", tipo},
+                                {"Minsan", minsan},
+                                {"Farmaco", QStringLiteral("Farmaco ") + minsan},
+                                {"Categoria", categoria},
+                                {"Categoria Descrizione", QStringLiteral("Descrizione ") + categoria},
+                                {"Fascia", fascia},
+                                {"Nota", nota},
+                                {"Data", QDate(2024, 10, 20)}});
+}
+
+// An eligible patient.
+inline void eligible(TfrmMain &w, const QString &cat, const QString &fascia, const QString &codiceFiscale)
+{
+    append(*w.PazientiDS, {{"Cat", cat}, {"Fascia", fascia}, {"CodiceFiscale", codiceFiscale}, {"Cognome", codiceFiscale}});
+}
+
+// xmllint's answer to an XPath expression on a file ("" when xmllint refuses the file).
+inline QString xpath(const QString &file, const QString &expression)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file});
+    p.waitForFinished(30000);
+    QString answer = QString::fromUtf8(p.readAllStandardOutput());
+    if (answer.endsWith(QLatin1Char('\n')))
+        answer.chop(1);
+    return answer;
+}
+
+// Whether xmllint finds the file well-formed.
+inline bool wellFormed(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file});
+    p.waitForFinished(30000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The text of a PDF as pdftotext reads it (UTF-8, layout kept); "" when it is no PDF.
+inline QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+inline QList<platform::ScriptedUi::Call> callsOf(const platform::ScriptedUi &ui, platform::ScriptedUi::Call::Kind kind)
+{
+    QList<platform::ScriptedUi::Call> result;
+    for (const auto &c : ui.calls)
+        if (c.kind == kind)
+            result.append(c);
+    return result;
+}
+
+// Cells of a workbook read back ([row, col, kind, value]), in row and column order, so that
+// comparisons do not depend on the order the reader lists them in.
+inline QList<QJsonArray> inCellOrder(QList<QJsonArray> cells)
+{
+    std::sort(cells.begin(), cells.end(), [](const QJsonArray &a, const QJsonArray &b) {
+        return std::pair(a.at(0).toInt(), a.at(1).toInt()) < std::pair(b.at(0).toInt(), b.at(1).toInt());
+    });
+    return cells;
+}
+
+inline QList<QJsonArray> inCellOrder(const QJsonArray &cells)
+{
+    QList<QJsonArray> list;
+    for (const QJsonValue &v : cells)
+        list.append(v.toArray());
+    return inCellOrder(list);
+}
+
+inline void registerObjects()
+{
+    apptest::registerObjects();
+    platform::registerXdom();
+    platform::registerMsxmlDom();
+}
+
+} // namespace summarytest

@@ -1,0 +1,436 @@
+// The campaign choice of the main window: the radio buttons' effect on buttons, cohort group and
+// datasets, the vitamin-D view, which grid is shown, sorting by a title click, the labels.
+#include "app/user.h"
+#include "campaign_window.h"
+#include "platform/dataset/ClientDataSetModel.h"
+
+#include <QDateTimeEdit>
+#include <QFont>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+using namespace platform;
+using campaigntest::appendRecord;
+
+namespace {
+
+// The window's components used here, found by name.
+struct Components {
+    explicit Components(QWidget *w)
+#define C(type, name) name(apptest::child<type>(w, #name))
+        : C(QRadioButton, chk_influenza), C(QRadioButton, chk_influenza_vit_D), C(QRadioButton, chk_pneumococco),
+          C(QRadioButton, chk_covid), C(QRadioButton, rbEsecutore), C(QRadioButton, rbTitolare),
+          C(QPushButton, btn_vaccinabili), C(QPushButton, btn_StampaVaccinabili), C(QPushButton, btn_Salva_Vaccinabili),
+          C(QPushButton, btn_Salva), C(QPushButton, btn_save), C(QPushButton, btn_save_csv), C(QPushButton, btn_Carica),
+          C(QPushButton, btn_EstraiNoVax), C(QPushButton, btn_Esci), C(QGroupBox, gb_coorti), C(QLabel, lb_coorti),
+          C(QLineEdit, edt_coorte1), C(QLineEdit, edt_coorte2), C(QLabel, lbl_dottore), C(QLabel, lbl_campagna),
+          C(QDateTimeEdit, edt_Dal), C(QTableView, GridQuorvel), C(QTableView, GridPazienti)
+#undef C
+    {
+    }
+    QRadioButton *chk_influenza, *chk_influenza_vit_D, *chk_pneumococco, *chk_covid, *rbEsecutore, *rbTitolare;
+    QPushButton *btn_vaccinabili, *btn_StampaVaccinabili, *btn_Salva_Vaccinabili, *btn_Salva, *btn_save,
+        *btn_save_csv, *btn_Carica, *btn_EstraiNoVax, *btn_Esci;
+    QGroupBox *gb_coorti;
+    QLabel *lb_coorti;
+    QLineEdit *edt_coorte1, *edt_coorte2;
+    QLabel *lbl_dottore, *lbl_campagna;
+    QDateTimeEdit *edt_Dal;
+    QTableView *GridQuorvel, *GridPazienti;
+};
+
+// Every record, those the filter hides included.
+int allRecords(ClientDataSet *d)
+{
+    const bool filtered = d->filtered();
+    d->setFiltered(false);
+    const int n = d->recordCount();
+    d->setFiltered(filtered);
+    return n;
+}
+
+bool shown(QWidget *w) { return w->isVisibleTo(w->window()); }
+
+bool titleBold(QTableView *grid, int column)
+{
+    const QVariant font = grid->model()->headerData(column, Qt::Horizontal, Qt::FontRole);
+    return font.isValid() && font.value<QFont>().bold();
+}
+
+// The values of one field over the records, in the dataset's order.
+QStringList column(ClientDataSet *d, const QString &field)
+{
+    QStringList result;
+    for (d->first(); !d->eof(); d->next())
+        result << d->fieldByName(field).asString();
+    return result;
+}
+
+void clickTitle(QTableView *grid, const QString &fieldName)
+{
+    auto *model = qobject_cast<ClientDataSetModel *>(grid->model());
+    const int c = model->columnOf(fieldName);
+    QVERIFY2(c >= 0, qPrintable(fieldName));
+    // What the header does on a click of the section.
+    emit grid->horizontalHeader()->sectionClicked(c);
+}
+
+} // namespace
+
+class TstCampaign : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { apptest::registerObjects(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void startUpState();
+    void campaignButtons_data();
+    void campaignButtons();
+    void vitaminDOnlyForInfluenza();
+    void vitaminDFilter_data();
+    void vitaminDFilter();
+    void gridChoice_data();
+    void gridChoice();
+    void titleClickSorts_data();
+    void titleClickSorts();
+    void titleClickMovesBoldTitle();
+    void titleClickIndexOfTheOtherGrid();
+    void doctorLine();
+    void campaignYearFollowsPeriodStart();
+
+private:
+    TfrmMain *start(const apptest::HostOptions &options = campaigntest::ssoHost())
+    {
+        m_fixture = std::make_unique<campaigntest::Fixture>(options);
+        return m_fixture->start();
+    }
+    std::unique_ptr<campaigntest::Fixture> m_fixture;
+};
+
+void TstCampaign::startUpState()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    QCOMPARE(w->TipoVaccino(), VAC_INFLUENZA);
+    QVERIFY(!w->vitaminaD());
+    QVERIFY(f.chk_influenza->isChecked());
+    QVERIFY(shown(f.btn_vaccinabili) && f.btn_vaccinabili->isEnabled());
+    QVERIFY(shown(f.btn_StampaVaccinabili) && !f.btn_StampaVaccinabili->isEnabled());
+    QVERIFY(shown(f.btn_Salva_Vaccinabili) && !f.btn_Salva_Vaccinabili->isEnabled());
+    QVERIFY(!f.btn_Salva->isEnabled());
+    QVERIFY(!f.btn_save->isEnabled());
+    QVERIFY(!shown(f.btn_save_csv) && !f.btn_save_csv->isEnabled());
+    QVERIFY(f.btn_Carica->isEnabled() && f.btn_EstraiNoVax->isEnabled() && f.btn_Esci->isEnabled());
+    QVERIFY(!shown(f.gb_coorti));
+    QVERIFY(w->ClientDSQuorvel->active() && w->ClientDSQuorvel->isEmpty());
+    QVERIFY(w->PazientiDS->active() && w->PazientiDS->isEmpty());
+    QCOMPARE(w->PreviousColumnIndex, -1);
+    QCOMPARE(w->DammiNomeCampagna(), QStringLiteral("influenza"));
+}
+
+void TstCampaign::campaignButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("vitD");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("eligible");  // "Vaccinabili" shown and enabled, "Stampa...", "Salva Excel..." shown
+    QTest::addColumn<bool>("cohorts");   // cohort group, label and edits shown, edits enabled
+    QTest::addColumn<bool>("registry");  // registry button shown (always disabled here)
+    QTest::addColumn<bool>("riepilogo"); // "Riepilogo..." enabled
+    QTest::addColumn<bool>("saveKept");  // "Salva Excel ..." keeps its state (else disabled)
+    QTest::addColumn<bool>("dataKept");  // both datasets keep their rows
+    QTest::addColumn<bool>("stampa");    // "Stampa..." shown
+    QTest::newRow("Influenzale") << "chk_influenza" << int(VAC_INFLUENZA) << false << "influenza" << true << false << true << true << true << true << true;
+    QTest::newRow("Influenzale e Vit. D") << "chk_influenza_vit_D" << int(VAC_INFLUENZA) << true << "influenza" << true << false << true << false << true << true << false;
+    QTest::newRow("Pneumococcica") << "chk_pneumococco" << int(VAC_PNEUMOCOCCO) << false << "pneumococco" << true << true << false << false << false << false << true;
+    QTest::newRow("Meningococcica") << "chk_meningococco" << int(VAC_MENINGOCOCCO) << false << "meningococco" << false << false << false << false << false << false << false;
+    QTest::newRow("Antitetanica") << "chk_tetano" << int(VAC_ANTITETANICA) << false << "tetano" << false << false << false << false << false << false << false;
+    QTest::newRow("Covid") << "chk_covid" << int(VAC_COVID) << false << "Covid" << false << false << false << false << false << false << false;
+    QTest::newRow("Zoster") << "chk_zoster" << int(VAC_ZOSTER) << false << "herpes zoster" << false << false << false << false << false << false << false;
+}
+
+void TstCampaign::campaignButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, type);
+    QFETCH(bool, vitD);
+    QFETCH(QString, word);
+    QFETCH(bool, eligible);
+    QFETCH(bool, cohorts);
+    QFETCH(bool, registry);
+    QFETCH(bool, riepilogo);
+    QFETCH(bool, saveKept);
+    QFETCH(bool, dataKept);
+    QFETCH(bool, stampa);
+    TfrmMain *w = start();
+    Components f(w);
+    // As after an influenza extraction and search: a row in each dataset, exports enabled.
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Fascia", "44"}});
+    appendRecord(w->PazientiDS, {{"Cognome", "Verdi"}});
+    w->nVac = 1;
+    w->nVaccinabili = 1;
+    f.btn_save->setEnabled(true);
+
+    auto *radio = apptest::child<QRadioButton>(w, button.toLatin1().constData());
+    radio->click();
+
+    QVERIFY(radio->isChecked());
+    QCOMPARE(w->TipoVaccino(), typeVaccino(type));
+    QCOMPARE(w->vitaminaD(), vitD);
+    QCOMPARE(w->DammiNomeCampagna(), word);
+    QCOMPARE(shown(f.btn_vaccinabili), eligible);
+    QCOMPARE(f.btn_vaccinabili->isEnabled(), eligible);
+    QCOMPARE(shown(f.btn_StampaVaccinabili), stampa);
+    QCOMPARE(shown(f.btn_Salva_Vaccinabili), eligible);
+    for (QWidget *c : {static_cast<QWidget *>(f.gb_coorti), static_cast<QWidget *>(f.lb_coorti),
+                       static_cast<QWidget *>(f.edt_coorte1), static_cast<QWidget *>(f.edt_coorte2)})
+        QCOMPARE(shown(c), cohorts);
+    QCOMPARE(f.edt_coorte1->isEnabled(), cohorts);
+    QCOMPARE(f.edt_coorte2->isEnabled(), cohorts);
+    QCOMPARE(shown(f.btn_save_csv), registry);
+    QVERIFY(!f.btn_save_csv->isEnabled());
+    QVERIFY(shown(f.btn_Salva));
+    QCOMPARE(f.btn_Salva->isEnabled(), riepilogo);
+    QCOMPARE(f.btn_save->isEnabled(), saveKept);
+    QCOMPARE(allRecords(w->ClientDSQuorvel), dataKept ? 1 : 0);
+    QCOMPARE(allRecords(w->PazientiDS), dataKept ? 1 : 0);
+    QCOMPARE(w->nVac, dataKept ? 1 : 0);
+    QCOMPARE(w->nVaccinabili, 1); // the eligible patients' count is not reset
+    // The vitamin-D view filters the dataset: this record (band 44) is out of it.
+    QCOMPARE(w->ClientDSQuorvel->filtered(), vitD);
+    QCOMPARE(w->ClientDSQuorvel->recordCount(), dataKept && !vitD ? 1 : 0);
+
+    // Choosing it again changes no data.
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Neri"}, {"Fascia", "65"}, {"Nota", "vit D"}});
+    const int rows = allRecords(w->ClientDSQuorvel);
+    radio->click();
+    QCOMPARE(allRecords(w->ClientDSQuorvel), rows);
+}
+
+void TstCampaign::vitaminDOnlyForInfluenza()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    f.chk_pneumococco->click();
+    f.btn_Salva->setEnabled(false);
+    w->SetvitaminaD(true);
+    QVERIFY(!w->vitaminaD());
+    QVERIFY(!w->ClientDSQuorvel->filtered());
+    QVERIFY(!f.btn_Salva->isEnabled());
+    QVERIFY(shown(f.btn_StampaVaccinabili));
+
+    // The vitamin-D view left on by another campaign lets every record through.
+    f.chk_influenza_vit_D->click();
+    f.chk_covid->click();
+    QVERIFY(w->vitaminaD());
+    appendRecord(w->ClientDSQuorvel, {{"Fascia", "44"}});
+    QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
+}
+
+void TstCampaign::vitaminDFilter_data()
+{
+    QTest::addColumn<QString>("fascia");
+    QTest::addColumn<QString>("nota");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("vitamina d") << "65" << "vitamina d" << true;
+    QTest::newRow("Vit. D") << "65" << "Vit. D" << true;
+    QTest::newRow("VITD") << "65" << "VITD" << true;
+    QTest::newRow("d far after") << "65" << "xx vit 3 dosi" << true;
+    QTest::newRow("vitamina only") << "65" << "vitamina" << false;
+    QTest::newRow("d before vit") << "65" << "d vit" << false;
+    QTest::newRow("only VIT") << "65" << "VIT" << false;
+    QTest::newRow("empty note") << "65" << "" << false;
+    QTest::newRow("band 64") << "64" << "vitamina d" << false;
+    QTest::newRow("band 6") << "6" << "vitamina d" << false;
+    QTest::newRow("no band") << "" << "vitamina d" << false;
+}
+
+void TstCampaign::vitaminDFilter()
+{
+    QFETCH(QString, fascia);
+    QFETCH(QString, nota);
+    QFETCH(bool, accepted);
+    TfrmMain *w = start();
+    Components f(w);
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "A"}, {"Fascia", "65"}, {"Nota", "Vitamina D3"}});
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "B"}, {"Fascia", fascia}, {"Nota", nota}});
+
+    f.chk_influenza_vit_D->click();
+    QVERIFY(w->ClientDSQuorvel->filtered());
+    QCOMPARE(column(w->ClientDSQuorvel, "Cognome"), (accepted ? QStringList{"A", "B"} : QStringList{"A"}));
+    QVERIFY(!f.btn_Salva->isEnabled());
+    QVERIFY(!shown(f.btn_StampaVaccinabili));
+
+    f.chk_influenza->click();
+    QVERIFY(!w->ClientDSQuorvel->filtered());
+    QCOMPARE(column(w->ClientDSQuorvel, "Cognome"), (QStringList{"A", "B"}));
+    QVERIFY(f.btn_Salva->isEnabled());
+    QVERIFY(shown(f.btn_StampaVaccinabili));
+}
+
+void TstCampaign::gridChoice_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("vaccinations");
+    QTest::addColumn<bool>("registryShown");
+    QTest::addColumn<bool>("registryEnabled"); // the button enabled beforehand
+    QTest::newRow("130 influenza") << "130" << "chk_influenza" << true << true << true;
+    QTest::newRow("130 influenza vit D") << "130" << "chk_influenza_vit_D" << true << true << true;
+    QTest::newRow("090 influenza") << "090" << "chk_influenza" << true << false << false;
+    QTest::newRow("130 Covid") << "130" << "chk_covid" << true << false << false;
+    QTest::newRow("130 zoster") << "130" << "chk_zoster" << true << false << false;
+    // Only influenza, Covid and zoster disable it; the others only hide it.
+    QTest::newRow("130 pneumococcal") << "130" << "chk_pneumococco" << true << false << true;
+    QTest::newRow("130 tetanus") << "130" << "chk_tetano" << true << false << true;
+    QTest::newRow("130 eligible patients") << "130" << "chk_influenza" << false << false << true;
+}
+
+void TstCampaign::gridChoice()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, button);
+    QFETCH(bool, vaccinations);
+    QFETCH(bool, registryShown);
+    QFETCH(bool, registryEnabled);
+    TfrmMain *w = start(campaigntest::ssoHost(region));
+    Components f(w);
+    apptest::child<QRadioButton>(w, button.toLatin1().constData())->click();
+    f.btn_save_csv->setEnabled(true);
+    f.btn_save_csv->setVisible(true);
+
+    w->MostraGriglia(vaccinations);
+
+    QCOMPARE(shown(f.GridQuorvel), vaccinations);
+    QCOMPARE(shown(f.GridPazienti), !vaccinations);
+    QCOMPARE(shown(f.btn_save), vaccinations);
+    QCOMPARE(shown(f.btn_Salva), vaccinations);
+    QCOMPARE(shown(f.btn_save_csv), registryShown);
+    QCOMPARE(f.btn_save_csv->isEnabled(), registryEnabled);
+    QCOMPARE(shown(f.btn_StampaVaccinabili), !vaccinations);
+    QCOMPARE(shown(f.btn_Salva_Vaccinabili), !vaccinations);
+    auto *model = qobject_cast<ClientDataSetModel *>(f.GridQuorvel->model());
+    QCOMPARE(model->columnOf("id") < 0, vaccinations);
+    QCOMPARE(model->columnOf("idrow") < 0, vaccinations);
+    QVERIFY(model->columnOf("Data") >= 0);
+}
+
+void TstCampaign::titleClickSorts_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("order"); // of the fiscal codes
+    QTest::newRow("Cognome") << "Cognome" << QStringList{"C2", "C3", "C1"};
+    QTest::newRow("Nome") << "Nome" << QStringList{"C3", "C1", "C2"};
+    QTest::newRow("DataNascita") << "DataNascita" << QStringList{"C1", "C3", "C2"};
+    QTest::newRow("Fascia") << "Fascia" << QStringList{"C3", "C2", "C1"};
+}
+
+void TstCampaign::titleClickSorts()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, order);
+    TfrmMain *w = start();
+    Components f(w);
+    appendRecord(w->PazientiDS, {{"CodiceFiscale", "C1"}, {"Cognome", "Verdi"}, {"Nome", "Bruno"}, {"DataNascita", "01/01/1950"}, {"Fascia", "65"}});
+    appendRecord(w->PazientiDS, {{"CodiceFiscale", "C2"}, {"Cognome", "Bianchi"}, {"Nome", "Carla"}, {"DataNascita", "05/05/1990"}, {"Fascia", "44"}});
+    appendRecord(w->PazientiDS, {{"CodiceFiscale", "C3"}, {"Cognome", "Rossi"}, {"Nome", "Anna"}, {"DataNascita", "03/03/1960"}, {"Fascia", "17"}});
+    w->MostraGriglia(false);
+
+    clickTitle(f.GridPazienti, field);
+
+    QCOMPARE(w->PazientiDS->indexFieldNames(), field);
+    QVERIFY(w->PazientiDS->indexName().isEmpty()); // "PazientiDSIndex1" is replaced
+    QCOMPARE(column(w->PazientiDS, "CodiceFiscale"), order);
+    auto *model = qobject_cast<ClientDataSetModel *>(f.GridPazienti->model());
+    const int c = model->columnOf(field);
+    QCOMPARE(w->PreviousColumnIndex, c);
+    QVERIFY(titleBold(f.GridPazienti, c));
+    for (int other = 0; other < model->columnCount(); ++other)
+        if (other != c)
+            QVERIFY(!titleBold(f.GridPazienti, other));
+}
+
+void TstCampaign::titleClickMovesBoldTitle()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    auto *model = qobject_cast<ClientDataSetModel *>(f.GridPazienti->model());
+    const int cognome = model->columnOf("Cognome");
+    const int nome = model->columnOf("Nome");
+    clickTitle(f.GridPazienti, "Cognome");
+    clickTitle(f.GridPazienti, "Nome");
+    QVERIFY(!titleBold(f.GridPazienti, cognome));
+    QVERIFY(titleBold(f.GridPazienti, nome));
+    QCOMPARE(w->PreviousColumnIndex, nome);
+    // The same title twice stays bold.
+    clickTitle(f.GridPazienti, "Nome");
+    QVERIFY(titleBold(f.GridPazienti, nome));
+    QCOMPARE(w->PazientiDS->indexFieldNames(), QStringLiteral("Nome"));
+}
+
+void TstCampaign::titleClickIndexOfTheOtherGrid()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Rossi"}, {"Minsan", "B"}});
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Minsan", "A"}});
+    // A column far to the right of the vaccinations grid: the eligible patients have no such column.
+    auto *quorvel = qobject_cast<ClientDataSetModel *>(f.GridQuorvel->model());
+    const int condizione = quorvel->columnOf("Condizione Descrizione");
+    QVERIFY(condizione >= w->PazientiDS->fieldCount());
+    clickTitle(f.GridQuorvel, "Condizione Descrizione");
+    QCOMPARE(w->PreviousColumnIndex, condizione);
+    QCOMPARE(w->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Condizione Descrizione"));
+
+    clickTitle(f.GridPazienti, "Nome");
+    auto *pazienti = qobject_cast<ClientDataSetModel *>(f.GridPazienti->model());
+    QCOMPARE(w->PreviousColumnIndex, pazienti->columnOf("Nome"));
+    QVERIFY(titleBold(f.GridPazienti, pazienti->columnOf("Nome")));
+    // One index serves both grids: the title of the other grid is not touched.
+    QVERIFY(titleBold(f.GridQuorvel, condizione));
+
+    clickTitle(f.GridQuorvel, "Minsan");
+    QCOMPARE(column(w->ClientDSQuorvel, "Cognome"), (QStringList{"Bianchi", "Rossi"}));
+    QVERIFY(titleBold(f.GridQuorvel, quorvel->columnOf("Minsan")));
+}
+
+void TstCampaign::doctorLine()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    const QString doctor = QStringLiteral("Rossi Giuseppe cf: RSSGPP60A01H501X");
+    QCOMPARE(f.lbl_dottore->text(), QStringLiteral("Vaccinazioni eseguite da ") + doctor);
+    f.rbTitolare->click();
+    QCOMPARE(f.lbl_dottore->text(), QStringLiteral("Vaccinazioni dei pazienti di ") + doctor);
+    f.rbEsecutore->click();
+    QCOMPARE(f.lbl_dottore->text(), QStringLiteral("Vaccinazioni eseguite da ") + doctor);
+}
+
+void TstCampaign::campaignYearFollowsPeriodStart()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    QCOMPARE(w->Campagna(), QStringLiteral("2025"));
+    f.edt_Dal->setDateTime(QDateTime(QDate(2022, 8, 31), QTime(0, 0)));
+    // The label follows the picker only when the campaign is initialised again.
+    QCOMPARE(f.lbl_campagna->text(), QStringLiteral("Campagna vaccinale 2025"));
+    for (QPushButton *b : {f.btn_Salva, f.btn_save, f.btn_save_csv, f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili}) {
+        b->setEnabled(true);
+        b->setVisible(true);
+    }
+    w->InizializzaCampagna();
+    QCOMPARE(w->Campagna(), QStringLiteral("2022"));
+    QCOMPARE(f.lbl_campagna->text(), QStringLiteral("Campagna vaccinale 2022"));
+    for (QPushButton *b : {f.btn_Salva, f.btn_save, f.btn_save_csv, f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(!shown(f.btn_save_csv));
+}
+
+QTEST_MAIN(TstCampaign)
+#include "tst_campaign.moc"
