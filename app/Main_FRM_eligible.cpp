@@ -2,6 +2,7 @@
 #include "app/Main_FRM.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
@@ -61,7 +62,7 @@ void TfrmMain::btn_vaccinabiliClick()
     try {
         CercaVaccinabili();
     } catch (const std::exception &e) {
-        platform::ui().showException(QString::fromUtf8(e.what()));
+        platform::ui().showException(exceptionText(e));
     }
 }
 
