@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/datasets.h"
+#include "app/exceptiontext.h"
 #include "app/formLogin.h"
 #include "app/login.h"
 #include "app/user.h"
@@ -11,7 +12,6 @@
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
-#include "platform/exception.h"
 #include "platform/registry.h"
 #include "ui_Main_FRM.h"
 
@@ -22,13 +22,6 @@ TfrmMain *frmMain = nullptr;
 static void initAppResources() { Q_INIT_RESOURCE(app); }
 
 namespace {
-
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
-        return platformError->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // One step of the set-up after the sign-in: its failure is shown in the standard error box and
 // the set-up goes on with the next step.

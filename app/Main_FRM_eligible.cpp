@@ -2,6 +2,7 @@
 #include "app/Main_FRM.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
@@ -21,18 +22,6 @@ const QString kFormatoData = QStringLiteral("yyyy-mm-dd");
 double DataOra(const QDateTime &momento)
 {
     return double(QDate(1899, 12, 30).daysTo(momento.date())) + momento.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-// Blanks and control characters off both ends.
-QString SenzaSpazi(const QString &text)
-{
-    qsizetype primo = 0;
-    qsizetype fine = text.size();
-    while (primo < fine && text.at(primo).unicode() <= 32)
-        ++primo;
-    while (fine > primo && text.at(fine - 1).unicode() <= 32)
-        --fine;
-    return text.mid(primo, fine - primo);
 }
 
 // The rows of a host dataset object loaded with a filter; the object is released on every path,
@@ -73,7 +62,7 @@ void TfrmMain::btn_vaccinabiliClick()
     try {
         CercaVaccinabili();
     } catch (const std::exception &e) {
-        platform::ui().showException(QString::fromUtf8(e.what()));
+        platform::ui().showException(exceptionText(e));
     }
 }
 
@@ -147,7 +136,7 @@ void TfrmMain::EsaminaPaziente(double dataRiferimento)
 
     const double nascita = tools::string2date(leggi("data_nascita"), kFormatoData);
     const qint32 eta = CalcolaEta(dataRiferimento, nascita);
-    const QString professione = SenzaSpazi(q.risultato_accertamento(QStringLiteral("3550"), QStringLiteral("-1")));
+    const QString professione = tools::trim_controls(q.risultato_accertamento(QStringLiteral("3550"), QStringLiteral("-1")));
 
     if (SuperaEtaSoglia(FTipo, dataRiferimento, nascita)) {
         categoria = QStringLiteral("1");

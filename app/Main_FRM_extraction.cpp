@@ -1,11 +1,11 @@
 // Extraction of the vaccinations and refusals of the campaign and period into ClientDSQuorvel.
 #include "app/Main_FRM.h"
 
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/exception.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
@@ -14,14 +14,6 @@
 namespace {
 
 const QString kDataHost = QStringLiteral("yyyy-mm-dd");
-
-// The text of an exception as the standard error box shows it.
-QString testoEccezione(const std::exception &e)
-{
-    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
-        return platformError->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // Puts the caption of "Estrai" and the cursor back however the walk ends: a failure half-way
 // must not leave the button showing a row count or the hourglass on.
@@ -66,7 +58,7 @@ bool TfrmMain::AvviaEstrazione(bool bNoVax)
         // The buttons come back so that the extraction can be run again.
         f.btn_Carica->setEnabled(true);
         f.btn_EstraiNoVax->setEnabled(true);
-        platform::ui().showException(testoEccezione(e));
+        platform::ui().showException(exceptionText(e));
     }
     return false;
 }

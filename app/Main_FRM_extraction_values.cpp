@@ -33,8 +33,8 @@ qint32 TfrmMain::CalcolaEta(double dDataRiferimento, double dDataNascita)
 QString TfrmMain::DecodeLotto(const QString &sLotto, bool bScadenza)
 {
     if (!bScadenza)
-        return sLotto.left(14).trimmed();
-    const QString sScadenza = sLotto.mid(14, 6).trimmed();
+        return tools::trim_controls(sLotto.left(14));
+    const QString sScadenza = tools::trim_controls(sLotto.mid(14, 6));
     if (sScadenza.isEmpty())
         return QString();
     // A piece that is no number reads as 0, which leaves the expiry empty.

@@ -3,11 +3,11 @@
 #include "app/Main_FRM.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "bridge/tools.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/exception.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
@@ -28,13 +28,6 @@ struct Colonna {
 const QString kCaptionExport = QStringLiteral("Export vaccinazioni");
 const QString kFiltroExcel = QStringLiteral("File excel|*.xls");
 const QString kCartellaIniziale = QStringLiteral(".\\");
-
-QString testoEccezione(const std::exception &e)
-{
-    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
-        return platformError->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 // The automation date of a day (days since 30 December 1899).
 double dataAutomazione(const QDate &giorno) { return double(QDate(1899, 12, 30).daysTo(giorno)); }
@@ -210,7 +203,7 @@ void TfrmMain::btn_saveClick()
             SalvaExcelVaccinazioni();
     } catch (const std::exception &e) {
         // What was written is saved already; the error goes to the standard error box.
-        platform::ui().showException(testoEccezione(e));
+        platform::ui().showException(exceptionText(e));
     }
 }
 
@@ -322,6 +315,6 @@ void TfrmMain::SalvaVaccinabiliExcel()
             MostraSalvato();
     } catch (const std::exception &e) {
         // What was written is saved already; the error is shown in the plain message box.
-        platform::ui().messageBox({testoEccezione(e), QString::fromLatin1(application::Title), platform::mb::OK, nullptr});
+        platform::ui().messageBox({exceptionText(e), QString::fromLatin1(application::Title), platform::mb::OK, nullptr});
     }
 }

@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "bridge/tools.h"
@@ -17,17 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-QString exceptionMessage(const std::exception &e)
-{
-    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
-        return platformError->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-} // namespace
 
 QString TfrmMain::EstraiFasceVaccinabili()
 {
@@ -61,7 +51,7 @@ QString TfrmMain::EstraiFasceVaccinabili()
                 ++totali[b];
         }
     } catch (const std::exception &e) {
-        platform::ui().messageBox({QStringLiteral("eccezione in EstraiFasceVaccinabili\r\n(") + exceptionMessage(e) + QStringLiteral(")"),
+        platform::ui().messageBox({QStringLiteral("eccezione in EstraiFasceVaccinabili\r\n(") + exceptionText(e) + QStringLiteral(")"),
                                    QString::fromLatin1(application::Title), platform::mb::OK, this});
         return QString();
     }
@@ -131,7 +121,7 @@ void TfrmMain::btn_StampaVaccinabiliClick()
             platform::ui().openWithDefaultApplication(QFileInfo(sFilePdf).absoluteFilePath());
     } catch (const std::exception &e) {
         platform::ui().setWaitCursor(false);
-        platform::ui().messageBox({exceptionMessage(e), QString::fromLatin1(application::Title), platform::mb::OK, this});
+        platform::ui().messageBox({exceptionText(e), QString::fromLatin1(application::Title), platform::mb::OK, this});
     }
 }
 
@@ -213,7 +203,7 @@ void TfrmMain::SaveExcelFasceVaccinabili()
         if (aperto)
             XLSWrite->CloseFile();
         tools::message_box(QStringLiteral("eccezione in ") + QStringLiteral("SaveExcelFasceVaccinabili") + QStringLiteral("-") + sStep
-                               + QStringLiteral("-") + QStringLiteral("\r\n") + QStringLiteral("(") + exceptionMessage(e) + QStringLiteral(")"),
+                               + QStringLiteral("-") + QStringLiteral("\r\n") + QStringLiteral("(") + exceptionText(e) + QStringLiteral(")"),
                            QStringLiteral("SaveExcelFasceVaccinabili"), 0);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/zt_tools.h"
 #include "platform/automation.h"
@@ -18,13 +19,6 @@
 #include <QFileInfo>
 
 namespace {
-
-QString exceptionMessage(const std::exception &e)
-{
-    if (const auto *platformError = dynamic_cast<const platform::Exception *>(&e))
-        return platformError->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 bool isCountedForm(typeVaccino tipo) { return tipo == VAC_INFLUENZA || tipo == VAC_PNEUMOCOCCO || tipo == VAC_ZOSTER; }
 
@@ -238,7 +232,7 @@ void TfrmMain::btn_SalvaClick()
         dom->call(QStringLiteral("Load"), FileXml());
         sXml = dom->call(QStringLiteral("xml")).toString();
     } catch (const std::exception &e) {
-        platform::ui().showException(exceptionMessage(e));
+        platform::ui().showException(exceptionText(e));
         return;
     }
 

@@ -15,6 +15,7 @@ void TfrmMain::SalvaRiepilogoExcel()
 {
     try {
         const Ui::frmMain &f = *m_ui;
+        // Not the summary XML's campaign word: more campaigns, and herpes zoster in capitals.
         QString sCampagna;
         if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
             sCampagna = QStringLiteral("influenzali ");

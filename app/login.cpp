@@ -1,9 +1,9 @@
 #include "app/login.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/zt_wrap_quenbrik.h"
-#include "platform/exception.h"
 #include "platform/ui.h"
 
 namespace login {
@@ -36,10 +36,8 @@ bool proceed(const QString &sUsername, const QString &sPassword, TUser &user, Tz
             return false;
         }
         return true;
-    } catch (const platform::Exception &e) {
-        showMessage(QStringLiteral("sFunz: proceed - Eccezione:") + e.message());
     } catch (const std::exception &e) {
-        showMessage(QStringLiteral("sFunz: proceed - Eccezione:") + QString::fromLocal8Bit(e.what()));
+        showMessage(QStringLiteral("sFunz: proceed - Eccezione:") + exceptionText(e));
     }
     return false;
 }

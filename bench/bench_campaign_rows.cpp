@@ -4,24 +4,14 @@
 // host queries that a whole run of membership tests sends.
 #include "app/Main_FRM.h"
 #include "app/application.h"
+#include "bench/benchsupport.h"
 #include "tests/app_test_host.h"
 #include "platform/ui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <cstdio>
 
-namespace {
-template <typename F>
-double nanosPerCall(int n, F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f(i);
-    return double(t.nsecsElapsed()) / n;
-}
-} // namespace
+using benchsupport::nanosPerCall;
 
 int main(int argc, char **argv)
 {
@@ -29,11 +19,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::ScopedScriptedUi ui;
     apptest::registerObjects();
-    apptest::HostOptions o;
-    o.registryExtra = QString::fromLatin1(apptest::ssoOn());
-    o.writeSsoReply = true;
-    o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
-    apptest::TestHost host(o);
+    apptest::TestHost host(apptest::ssoHostOptions());
     TfrmMain w;
     if (application::Terminated()) {
         std::fprintf(stderr, "sign-in failed\n");

@@ -3,22 +3,14 @@
 // with the time and the number of server calls (probes apart) per patient walked and per patient kept.
 #include "app/Main_FRM.h"
 #include "app/application.h"
-#include "host/demo/demohost.h"
-#include "host/demo/hostbuilder.h"
+#include "bench/benchsupport.h"
 #include "host/server/hostserver.h"
-#include "host/sso/zorpasso.h"
-#include "platform/automation.h"
-#include "platform/filesystemobject.h"
-#include "platform/foengine.h"
-#include "platform/registry.h"
 #include "platform/ui.h"
+#include "tests/app_test_host.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -54,10 +46,7 @@ void run(TfrmMain &w, CountingUi &ui, const char *campaign, int rounds)
         ui.last.clear();
         hostserver::TestControl::clearCalls();
         hostserver::TestControl::setRecording(i == 0); // calls counted once, times taken without recording
-        QElapsedTimer timer;
-        timer.start();
-        button->click();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(benchsupport::millisecondsOf([button] { button->click(); }));
         if (i == 0) {
             walked = ui.walked;
             // Each bridge operation is a connection probe ("get_error") and the call itself.
@@ -79,35 +68,15 @@ void run(TfrmMain &w, CountingUi &ui, const char *campaign, int rounds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenByDefault();
     QApplication app(argc, argv);
-    platform::registerFoEngine();
-    platform::registerFileSystemObject();
-    hostserver::registerServer();
-    host::registerZorpaSso();
+    apptest::registerObjects();
     CountingUi ui;
     platform::setUi(&ui);
 
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QStringLiteral("/host/");
     const QDate today(2025, 11, 15);
-    hostdemo::DemoOptions options;
-    options.today = today;
-    const hostdemo::DemoSummary summary = hostdemo::generateDemoHost(folder, options);
-    const QString registryFile = folder + QStringLiteral("registry.reg");
-    {
-        // Single sign-on as the demo doctor, call log off.
-        QFile reg(registryFile);
-        if (reg.open(QIODevice::Append))
-            reg.write("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow]\r\n\"SSO_attiva\"=\"yes\"\r\n"
-                      "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvardine-Fennrow\\zt_gate]\r\n\"log\"=\"no\"\r\n");
-        QFile sso(folder + QStringLiteral("sso_reply.txt"));
-        if (sso.open(QIODevice::WriteOnly))
-            sso.write(QStringLiteral("username=%1\r\npassword=%2").arg(QString::fromLatin1(hostdemo::kDemoUser),
-                                                                      QString::fromLatin1(hostdemo::kDemoPassword)).toUtf8());
-    }
-    hostdemo::useRegistryFile(registryFile);
+    benchsupport::DemoPractice practice(today);
+    practice.setLog(false);
     application::SetNowSource([today] { return QDateTime(today, QTime(12, 0)); });
 
     TfrmMain w;
@@ -116,7 +85,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("Demo host: %d patients; \"Vaccinabili\" from 31-08-2025 to 15-11-2025, call log off\n",
-                summary.patients);
+                practice.summary().patients);
     run(w, ui, "chk_influenza", 5);
     run(w, ui, "chk_pneumococco", 5);
     platform::setUi(nullptr);

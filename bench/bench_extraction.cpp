@@ -3,44 +3,20 @@
 // the walk, with the call log off and on.
 #include "app/Main_FRM.h"
 #include "app/application.h"
-#include "host/demo/demohost.h"
-#include "host/demo/hostbuilder.h"
-#include "host/server/hostserver.h"
-#include "host/sso/zorpasso.h"
-#include "platform/automation.h"
-#include "platform/filesystemobject.h"
-#include "platform/foengine.h"
-#include "platform/registry.h"
+#include "bench/benchsupport.h"
 #include "platform/ui.h"
+#include "tests/app_test_host.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-void appendText(const QString &path, const QString &text)
-{
-    QFile f(path);
-    if (f.open(QIODevice::Append))
-        f.write(text.toUtf8());
-    platform::registry::invalidateCache();
-}
-
-// The call log switch; a later value of the registry file wins over the earlier one.
-void setLog(const QString &registryFile, bool on)
-{
-    appendText(registryFile, QStringLiteral("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvardine-Fennrow\\zt_gate]\r\n\"log\"=\"%1\"\r\n")
-                                 .arg(on ? QStringLiteral("yes") : QStringLiteral("no")));
-}
 
 struct Run {
     double ms = 0;
@@ -57,10 +33,7 @@ Run extract(TfrmMain &w)
     counter.setInterval(0);
     QObject::connect(&counter, &QTimer::timeout, [&rows] { ++rows; });
     counter.start();
-    QElapsedTimer timer;
-    timer.start();
-    estrai->click();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double ms = benchsupport::millisecondsOf([estrai] { estrai->click(); });
     counter.stop();
     return {ms, rows, w.nVac};
 }
@@ -81,30 +54,13 @@ void report(const char *what, TfrmMain &w, int rounds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenByDefault();
     QApplication app(argc, argv);
-    platform::registerFoEngine();
-    platform::registerFileSystemObject();
-    hostserver::registerServer();
-    host::registerZorpaSso();
+    apptest::registerObjects();
     platform::ScopedScriptedUi ui;
 
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QStringLiteral("/host/");
     const QDate today(2025, 1, 15);
-    hostdemo::DemoOptions options;
-    options.today = today;
-    const hostdemo::DemoSummary summary = hostdemo::generateDemoHost(folder, options);
-    const QString registryFile = folder + QStringLiteral("registry.reg");
-    hostdemo::useRegistryFile(registryFile);
-    // Signed in by single sign-on as the demo doctor.
-    appendText(registryFile, QStringLiteral("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow]\r\n"
-                                            "\"SSO_attiva\"=\"yes\"\r\n"));
-    appendText(folder + QStringLiteral("sso_reply.txt"),
-               QStringLiteral("username=%1\r\npassword=%2\r\nSSOToken=t\r\nuserid=%3")
-                   .arg(QString::fromLatin1(hostdemo::kDemoUser), QString::fromLatin1(hostdemo::kDemoPassword),
-                        QString::fromLatin1(hostdemo::kDemoDoctorId)));
+    benchsupport::DemoPractice practice(today);
     application::SetNowSource([today] { return QDateTime(today, QTime(12, 0)); });
 
     TfrmMain w;
@@ -115,14 +71,15 @@ int main(int argc, char **argv)
     w.findChild<QDateTimeEdit *>(QStringLiteral("edt_Dal"))->setDateTime(QDateTime(QDate(2024, 8, 31), QTime()));
     w.findChild<QRadioButton *>(QStringLiteral("rbTitolare"))->setChecked(true);
 
+    const hostdemo::DemoSummary &summary = practice.summary();
     std::printf("Demo host: %d patients, %d vaccinations, %d refusals, %d seasons\n", summary.patients,
                 summary.vaccinations, summary.refusals, summary.seasons);
     std::printf("\"Estrai\", influenza, the doctor's patients, 31-08-2024 to 15-01-2025\n");
-    setLog(registryFile, false);
+    practice.setLog(false);
     report("log off", w, 9);
-    const QString log = folder + QStringLiteral("Temp/Log/quenbrik.log");
+    const QString log = practice.folder() + QStringLiteral("Temp/Log/quenbrik.log");
     const qint64 before = QFileInfo(log).size();
-    setLog(registryFile, true);
+    practice.setLog(true);
     report("log on", w, 5);
     std::printf("call log grew by %lld bytes over the logged runs\n", QFileInfo(log).size() - before);
     return 0;

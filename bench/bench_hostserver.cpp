@@ -1,12 +1,12 @@
 // Cost of one host server call as the bridge makes it: the connection probe "get_error" followed
 // by a read of the current patient or of a host object's row.
+#include "bench/benchsupport.h"
 #include "host/demo/hostbuilder.h"
 #include "host/server/hostprotocol.h"
 #include "host/server/hostserver.h"
 
 #include "platform/automation.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -16,11 +16,7 @@ namespace {
 template <typename F>
 double microsPerCall(int n, F &&f)
 {
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f(i);
-    return double(t.nsecsElapsed()) / 1000.0 / n;
+    return benchsupport::nanosPerCall(n, std::forward<F>(f)) / 1000.0;
 }
 } // namespace
 

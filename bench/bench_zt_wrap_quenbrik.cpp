@@ -1,5 +1,6 @@
 // Bridge operations per second against the server stand-in, with the call log on and off, next to
 // the same two server calls (probe and method) made directly on the server object.
+#include "bench/benchsupport.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "host/demo/hostbuilder.h"
 #include "host/server/hostserver.h"
@@ -62,8 +63,7 @@ void setLogSwitch(const QString &registryFile, bool on)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenByDefault();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

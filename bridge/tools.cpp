@@ -26,18 +26,6 @@ const QString kException = QStringLiteral(": eccezione");
 const QDate kAutomationEpoch(1899, 12, 30);
 constexpr qint64 kMsecsPerDay = 86400000;
 
-// Blank and control characters (code 32 or less) off both ends.
-QString trimControls(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
-
 QChar upperAscii(QChar c) { return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c; }
 QChar lowerAscii(QChar c) { return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c; }
 
@@ -117,7 +105,7 @@ qint32 string2int(const QString &text, qint32 base)
             set_last_error(prefix + kBaseMessage);
             return 0;
         }
-        QString digits = trimControls(text);
+        QString digits = trim_controls(text);
         if (digits.isEmpty())
             return 0;
         bool negative = false;
@@ -192,7 +180,7 @@ QString string2hex(const QString &text)
 bool string2logic(const QString &text)
 {
     try {
-        const QString value = lowerAscii(trimControls(text));
+        const QString value = lowerAscii(trim_controls(text));
         if (value.isEmpty())
             return false;
         const QChar first = value.at(0);
@@ -227,10 +215,21 @@ bool ends_with(const QString &text, const QString &suffix)
     }
 }
 
+QString trim_controls(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 32)
+        --last;
+    return text.mid(first, last - first);
+}
+
 bool is_blank(const QString &text)
 {
     try {
-        return trimControls(text).isEmpty();
+        return trim_controls(text).isEmpty();
     } catch (...) {
         return false;
     }

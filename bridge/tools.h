@@ -32,6 +32,9 @@ QString logic2string(bool flag);
 int first_char_not_in(const QString &text, const QString &set, int start);
 bool ends_with(const QString &text, const QString &suffix);
 bool is_blank(const QString &text);
+// The trim the unit uses everywhere: characters of code 32 or less (blanks and control
+// characters) off both ends. Unlike QString::trimmed, other Unicode spaces stay.
+QString trim_controls(const QString &text);
 bool is_a_number(const QString &text);
 
 QString array2string(const StrArray &list, const QString &separator);

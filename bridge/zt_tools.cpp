@@ -139,12 +139,7 @@ TypeSoftwareChiamante get_software_chiamante(const QString &text)
     TypeSoftwareChiamante result;
     try {
         // Positions are 1-based; charAt gives '\0' outside the text.
-        qsizetype first = 0, last = text.size();
-        while (first < last && text.at(first).unicode() <= 32)
-            ++first;
-        while (last > first && text.at(last - 1).unicode() <= 32)
-            --last;
-        const QString s = text.mid(first, last - first);
+        const QString s = tools::trim_controls(text);
         const auto charAt = [&s](qsizetype pos) { return pos >= 1 && pos <= s.size() ? s.at(pos - 1) : QChar(); };
         const auto copy = [&s](qsizetype pos, qsizetype count) {
             return count > 0 && pos >= 1 ? s.mid(pos - 1, count) : QString();

@@ -126,6 +126,28 @@ inline QString ssoReplyFor(const hostdemo::User &u)
         .arg(u.username, u.password, u.userId);
 }
 
+// A host on which the user (the test doctor unless told) signs in by single sign-on.
+inline HostOptions ssoHostOptions(const hostdemo::User &user = doctor())
+{
+    HostOptions o;
+    o.users = {user};
+    o.registryExtra = QString::fromLatin1(ssoOn());
+    o.writeSsoReply = true;
+    o.ssoReply = ssoReplyFor(user);
+    return o;
+}
+
+// A vaccination given by the test doctor.
+inline hostdemo::Vaccination vaccination(const QString &patientId, const QString &code, const QString &date)
+{
+    hostdemo::Vaccination v;
+    v.patientId = patientId;
+    v.codiceZt = code;
+    v.dataEsecuzione = date;
+    v.inoculatore = doctor().userId;
+    return v;
+}
+
 // Every automation object that the program's entry registers.
 inline void registerObjects()
 {

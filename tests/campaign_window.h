@@ -18,12 +18,9 @@ inline const QDateTime kNow(QDate(2025, 11, 15), QTime(10, 30, 15));
 // Single sign-on of the test doctor, of the given region.
 inline apptest::HostOptions ssoHost(const QString &region = QStringLiteral("130"))
 {
-    apptest::HostOptions o;
-    o.registryExtra = QString::fromLatin1(apptest::ssoOn());
-    o.writeSsoReply = true;
-    o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
-    o.users.first().codiceRegione = region;
-    return o;
+    hostdemo::User doctor = apptest::doctor();
+    doctor.codiceRegione = region;
+    return apptest::ssoHostOptions(doctor);
 }
 
 // The host, the scripted dialogs, the injected clock and the window of one test.

@@ -42,10 +42,7 @@ public:
         platform::setUi(ui ? ui : &m_scripted);
         application::ResetTerminated();
         application::SetNowSource([] { return kNow; });
-        apptest::HostOptions o;
-        o.registryExtra = QString::fromLatin1(apptest::ssoOn());
-        o.writeSsoReply = true;
-        o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
+        apptest::HostOptions o = apptest::ssoHostOptions();
         o.rows = std::move(rows);
         m_host = std::make_unique<apptest::TestHost>(o);
         window = std::make_unique<TfrmMain>();

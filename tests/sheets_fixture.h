@@ -10,6 +10,7 @@
 #include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui.h"
+#include "xlsreadback.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -62,16 +63,7 @@ inline hostdemo::Patient patient(const QString &id, const QString &cognome, cons
     return p;
 }
 
-// A vaccination given by the test doctor.
-inline hostdemo::Vaccination vaccination(const QString &patientId, const QString &code, const QString &date)
-{
-    hostdemo::Vaccination v;
-    v.patientId = patientId;
-    v.codiceZt = code;
-    v.dataEsecuzione = date;
-    v.inoculatore = apptest::doctor().userId;
-    return v;
-}
+using apptest::vaccination;
 
 class Host {
 public:
@@ -147,6 +139,15 @@ public:
 
     platform::ScriptedUi &ui() { return **m_ui; }
     QString path(const QString &name) const { return m_out->filePath(name); }
+
+    // Answers the save dialog with the name in the output folder, runs the window's save handler
+    // and reads the workbook back.
+    xlsreadback::Result saveAndRead(TfrmMain *w, void (TfrmMain::*save)(), const QString &name)
+    {
+        ui().saveAnswers << path(name);
+        (w->*save)();
+        return xlsreadback::readWithXlrd(path(name));
+    }
     QString outputFolder() const { return m_out->path(); }
 
 private:

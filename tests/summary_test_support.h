@@ -36,13 +36,9 @@ public:
         application::ResetTerminated();
         application::SetNowSource([] { return kNow; });
         platform::setProgramDirectory(testsupport::runtimeDir());
-        apptest::HostOptions options;
         hostdemo::User doctor = apptest::doctor();
         doctor.nome = QStringLiteral("Niccolò");
-        options.users = {doctor};
-        options.registryExtra = QString::fromLatin1(apptest::ssoOn());
-        options.writeSsoReply = true;
-        options.ssoReply = apptest::ssoReplyFor(doctor);
+        apptest::HostOptions options = apptest::ssoHostOptions(doctor);
         options.rows = std::move(rows);
         m_host = std::make_unique<apptest::TestHost>(options);
         window = std::make_unique<TfrmMain>();

@@ -49,15 +49,7 @@ hostdemo::Patient patient(const QString &id, const QString &nascita, const QStri
     return p;
 }
 
-hostdemo::Vaccination vaccination(const QString &patientId, const QString &codice, const QString &data)
-{
-    hostdemo::Vaccination v;
-    v.patientId = patientId;
-    v.codiceZt = codice;
-    v.dataEsecuzione = data;
-    v.inoculatore = kDoctor;
-    return v;
-}
+using apptest::vaccination;
 
 hostdemo::User vaccinator(const QString &id, const QString &cf, const QString &tipo)
 {
@@ -74,11 +66,8 @@ hostdemo::User vaccinator(const QString &id, const QString &cf, const QString &t
 apptest::HostOptions hostWith(std::function<void(hostdemo::HostBuilder &)> rows,
                           const QString &serverVersion = QStringLiteral("13.39.46.128"))
 {
-    apptest::HostOptions o;
+    apptest::HostOptions o = apptest::ssoHostOptions();
     o.users << vaccinator(kNurse, kNurseCf, QStringLiteral("I")) << vaccinator(kAslVaccinator, kAslCf, QStringLiteral("A"));
-    o.registryExtra = QString::fromLatin1(apptest::ssoOn());
-    o.writeSsoReply = true;
-    o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
     o.serverVersion = serverVersion;
     o.rows = std::move(rows);
     return o;

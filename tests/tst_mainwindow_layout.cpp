@@ -67,11 +67,7 @@ void TstMainWindowLayout::initTestCase()
     m_ui = std::make_unique<platform::ScopedScriptedUi>();
     const QString demoRegistry = qEnvironmentVariable("ZT_SCREENSHOT_REGISTRY");
     if (demoRegistry.isEmpty()) {
-        apptest::HostOptions o;
-        o.registryExtra = QString::fromLatin1(apptest::ssoOn());
-        o.writeSsoReply = true;
-        o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
-        m_host = std::make_unique<apptest::TestHost>(o);
+        m_host = std::make_unique<apptest::TestHost>(apptest::ssoHostOptions());
         application::SetNowSource([] { return QDateTime(QDate(2024, 11, 15), QTime(10, 30)); });
     } else {
         hostdemo::useRegistryFile(demoRegistry);

@@ -32,14 +32,7 @@ namespace {
 const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 15));
 
 // Options of a start-up by single sign-on of the test doctor.
-apptest::HostOptions ssoHost()
-{
-    apptest::HostOptions o;
-    o.registryExtra = QString::fromLatin1(apptest::ssoOn());
-    o.writeSsoReply = true;
-    o.ssoReply = apptest::ssoReplyFor(apptest::doctor());
-    return o;
-}
+apptest::HostOptions ssoHost() { return apptest::ssoHostOptions(); }
 
 QString caption(QWidget *w)
 {

@@ -60,7 +60,10 @@ private slots:
     void afterASearch();
 
 private:
-    xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name);
+    xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name)
+    {
+        return m_s.saveAndRead(w, &TfrmMain::btn_Salva_VaccinabiliClick, name);
+    }
     QString path(const QString &name) const { return m_s.path(name); }
 
     sheetstest::Session m_s;
@@ -71,13 +74,6 @@ void TstSheetsEligible::initTestCase() { apptest::registerObjects(); }
 void TstSheetsEligible::init() { m_s.init(); }
 
 void TstSheetsEligible::cleanup() { m_s.cleanup(); }
-
-xlsreadback::Result TstSheetsEligible::saveAndRead(TfrmMain *w, const QString &name)
-{
-    m_s.ui().saveAnswers << path(name);
-    w->btn_Salva_VaccinabiliClick();
-    return xlsreadback::readWithXlrd(path(name));
-}
 
 void TstSheetsEligible::workbook()
 {

@@ -83,7 +83,10 @@ private slots:
     void newerServerCovidRegion090();
 
 private:
-    xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name);
+    xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name)
+    {
+        return m_s.saveAndRead(w, &TfrmMain::btn_saveClick, name);
+    }
     QString path(const QString &name) const { return m_s.path(name); }
 
     sheetstest::Session m_s;
@@ -94,15 +97,6 @@ void TstSheetsVaccinations::initTestCase() { apptest::registerObjects(); }
 void TstSheetsVaccinations::init() { m_s.init(); }
 
 void TstSheetsVaccinations::cleanup() { m_s.cleanup(); }
-
-// Answers the save dialog with the name in the output folder, clicks "Salva Excel ..." and reads
-// the workbook back.
-xlsreadback::Result TstSheetsVaccinations::saveAndRead(TfrmMain *w, const QString &name)
-{
-    m_s.ui().saveAnswers << path(name);
-    w->btn_saveClick();
-    return xlsreadback::readWithXlrd(path(name));
-}
 
 void TstSheetsVaccinations::scegliFileSetsEverySetting()
 {

@@ -49,12 +49,7 @@ void TstZtWrapQuenbrikOps::initTestCase()
 void TstZtWrapQuenbrikOps::init()
 {
     host->reset();
-    bridge = std::make_unique<Tzt_wrap_quenbrik>();
-    QVERIFY(bridge->init(QStringLiteral("Quorvel"), QString()));
-    QVERIFY(bridge->connetti(QuenbrikHost::kUser, QuenbrikHost::kPassword));
-    QCOMPARE(bridge->get_last_error(), QString());
-    host->reset();
-    TestControl::setRecording(true);
+    host->signIn(bridge);
 }
 
 void TstZtWrapQuenbrikOps::cleanup()
