@@ -135,8 +135,9 @@ void TfrmMain::SalvaRiepilogoExcel()
         } catch (const std::exception &) {
             // What was written is still saved below; the closing message is left out.
         }
-        XLSWrite->CloseFile();
-        if (completed)
+        // A save that failed was shown by the writer: it is not reported as saved.
+        const bool salvato = XLSWrite->CloseFile();
+        if (completed && salvato)
             platform::ui().messageBox({QStringLiteral("Salvato in: ") + XLSWrite->FileName(), QStringLiteral("Export vaccinazioni"),
                                        platform::mb::OK, this});
     } catch (const std::exception &) {

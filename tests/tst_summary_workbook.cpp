@@ -62,6 +62,7 @@ private slots:
     void noRowsGivesAnEmptyWorkbook();
     void cancelWritesNothing();
     void refusedSheetNamesLeaveNoFile();
+    void failedSaveIsNotReportedAsSaved();
 };
 
 void TstSummaryWorkbook::oneSheetWithTwoCategories()
@@ -185,6 +186,27 @@ void TstSummaryWorkbook::refusedSheetNamesLeaveNoFile()
     f.window->SalvaRiepilogoExcel();
     QVERIFY(!QFile::exists(f.file(QStringLiteral("doppio.xls"))));
     QVERIFY(f.ui->messageBoxes().isEmpty());
+}
+
+void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved()
+{
+    Fixture f;
+    vaccination(*f.window, "FLU1", "M1", "A01", "65");
+    const QString missing = f.file(QStringLiteral("manca/riepilogo.xls"));
+    f.ui->saveAnswers = {missing};
+    f.window->SalvaRiepilogoExcel();
+    QVERIFY(!QFile::exists(missing));
+    // The writer tells why; nothing claims the file was saved.
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(!boxes.first().text.startsWith(QStringLiteral("Salvato in: ")));
+
+    // The next export starts afresh and succeeds.
+    f.ui->clear();
+    const auto book = save(f, QStringLiteral("riepilogo.xls"));
+    QVERIFY2(book.ok, qPrintable(book.problem));
+    QCOMPARE(f.ui->messageBoxes().size(), 1);
+    QVERIFY(f.ui->messageBoxes().first().text.startsWith(QStringLiteral("Salvato in: ")));
 }
 
 QTEST_MAIN(TstSummaryWorkbook)
