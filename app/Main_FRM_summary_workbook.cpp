@@ -67,6 +67,7 @@ void TfrmMain::SalvaRiepilogoExcel()
             QString sCategoria, sFascia;
             bool hasCategoria = false, hasFascia = false;
             int nFogli = 0, nCategorie = 0, nRun = 0;
+            bool hasRighe = false;
 
             // The count of the band run just ended goes into its band's cell and total.
             auto chiudiRun = [&] {
@@ -90,6 +91,7 @@ void TfrmMain::SalvaRiepilogoExcel()
             };
 
             for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
+                hasRighe = true;
                 if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
                     ++nFogli;
                     sTipo = field("Tipo");
@@ -129,7 +131,8 @@ void TfrmMain::SalvaRiepilogoExcel()
                     ++nRun;
                 }
             }
-            if (nFogli > 0)
+            // Also rows without a vaccine code, which begin no sheet, are counted on one.
+            if (hasRighe)
                 chiudiFoglio();
             completed = true;
         } catch (const std::exception &) {

@@ -63,6 +63,7 @@ private slots:
     void cancelWritesNothing();
     void refusedSheetNamesLeaveNoFile();
     void failedSaveIsNotReportedAsSaved();
+    void rowsWithoutVaccineCodeStillGetTheTotalsRow();
 };
 
 void TstSummaryWorkbook::oneSheetWithTwoCategories()
@@ -207,6 +208,21 @@ void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved()
     QVERIFY2(book.ok, qPrintable(book.problem));
     QCOMPARE(f.ui->messageBoxes().size(), 1);
     QVERIFY(f.ui->messageBoxes().first().text.startsWith(QStringLiteral("Salvato in: ")));
+}
+
+void TstSummaryWorkbook::rowsWithoutVaccineCodeStillGetTheTotalsRow()
+{
+    // Rows with an empty vaccine and Minsan code start no sheet of their own, yet they are rows:
+    // the sheet they were counted on is finished with its totals row.
+    Fixture f;
+    vaccination(*f.window, "", "", "A01", "65");
+    vaccination(*f.window, "", "", "A01", "65");
+    const auto book = save(f, QStringLiteral("senza.xls"));
+    QVERIFY2(book.ok, qPrintable(book.problem));
+    QCOMPARE(xlsreadback::sheets(book).size(), 1);
+    QList<QJsonArray> expected{cell(6, 0, QStringLiteral("Descrizione A01")), cell(6, 10, 2.0)};
+    expected << totalsRow(1, {{9, 2}});
+    QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(expected));
 }
 
 QTEST_MAIN(TstSummaryWorkbook)
