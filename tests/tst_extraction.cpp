@@ -134,6 +134,8 @@ private slots:
     void prescriberLookUp();
     void bandColumn_data();
     void bandColumn();
+    void columnsOfTheCampaign_data();
+    void columnsOfTheCampaign();
     void regionalFileButton_data();
     void regionalFileButton();
     void progressCaptionAndCursor();
@@ -773,6 +775,36 @@ void TstExtraction::bandColumn()
     const Field &fascia = w->ClientDSQuorvel->fieldByName(QStringLiteral("Fascia"));
     QCOMPARE(fascia.title(), title);
     QCOMPARE(fascia.visible(), visible);
+}
+
+void TstExtraction::columnsOfTheCampaign_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("category");
+    QTest::addColumn<bool>("dose");
+    QTest::newRow("influenza") << "chk_influenza" << true << false;
+    QTest::newRow("pneumococcal") << "chk_pneumococco" << true << false;
+    QTest::newRow("meningococcal") << "chk_meningococco" << false << false;
+    QTest::newRow("tetanus") << "chk_tetano" << false << true;
+    QTest::newRow("Covid") << "chk_covid" << true << true;
+    QTest::newRow("zoster") << "chk_zoster" << true << true;
+}
+
+void TstExtraction::columnsOfTheCampaign()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, category);
+    QFETCH(bool, dose);
+    TfrmMain *w = start(hostWith([](hostdemo::HostBuilder &) {}));
+    // The opposite campaign first, so that both showing and hiding are seen.
+    campaignButton(w, category ? QStringLiteral("chk_meningococco") : QStringLiteral("chk_covid"))->click();
+    estrai();
+    campaignButton(w, button)->click();
+    estrai();
+    ClientDataSet *ds = w->ClientDSQuorvel;
+    for (const char *name : {"Categoria", "Categoria Descrizione", "SecondaDose", "comune_residenza"})
+        QVERIFY2(ds->fieldByName(QString::fromLatin1(name)).visible() == category, name);
+    QCOMPARE(ds->fieldByName(QStringLiteral("Dose")).visible(), dose);
 }
 
 void TstExtraction::regionalFileButton_data()
