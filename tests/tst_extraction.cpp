@@ -125,6 +125,7 @@ private slots:
     void serverGeneration_data();
     void serverGeneration();
     void appendedRow();
+    void rowStepOrder();
     void defaultCategory_data();
     void defaultCategory();
     void earlierDoses_data();
@@ -133,6 +134,8 @@ private slots:
     void prescriberLookUp();
     void bandColumn_data();
     void bandColumn();
+    void columnsOfTheCampaign_data();
+    void columnsOfTheCampaign();
     void regionalFileButton_data();
     void regionalFileButton();
     void progressCaptionAndCursor();
@@ -562,6 +565,72 @@ void TstExtraction::appendedRow()
     QCOMPARE(s("CodiceFiscalePrescrittore"), apptest::doctor().codiceFiscale);
 }
 
+void TstExtraction::rowStepOrder()
+{
+    TfrmMain *w = start(hostWith([](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("P1"), QStringLiteral("2015-01-01")));
+        b.addVaccination(vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-09-30"))); // an earlier dose
+        auto v = vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-10-10"));
+        v.fornitoAsl = QStringLiteral("S");
+        v.inoculatore = kNurse;
+        b.addVaccination(v);
+    }));
+    setPeriod(QDate(2024, 10, 1), QDate(2025, 1, 15));
+    apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
+    apptest::child<QCheckBox>(w, "chk_solo_asl")->setChecked(true);
+    hostserver::TestControl::setRecording(true);
+    estrai();
+    QCOMPARE(w->nVac, 1);
+
+    // Each object is known by the filter of its first "carica"; the calls of the walk are named
+    // V (vaccinations), D (earlier doses), U (the vaccinating user) and P (the current patient).
+    QMap<QString, QString> objects;
+    QStringList steps;
+    bool walking = false;
+    for (const hostserver::RecordedCall &c : hostserver::TestControl::calls()) {
+        const QString m = c.method.toLower();
+        if (m == u"call_method_pipe" && c.arguments.size() == 3) {
+            const QString &handle = c.arguments.at(0);
+            if (c.arguments.at(1) == u"carica" && !objects.contains(handle)) {
+                const QString &filter = c.arguments.at(2);
+                objects.insert(handle, filter.startsWith(u"codice=%") ? QStringLiteral("V")
+                                           : filter.startsWith(u"userid=") ? QStringLiteral("U")
+                                                                           : QStringLiteral("D"));
+            }
+            const QString who = objects.value(handle, QStringLiteral("?"));
+            walking = walking || (who == u"V" && c.arguments.at(1) == u"setrow");
+            if (walking)
+                steps << who + QLatin1Char(' ') + c.arguments.at(1) + QLatin1Char(' ')
+                        + (c.arguments.at(1) == u"carica" ? QStringLiteral("...") : c.arguments.at(2));
+        } else if (walking && (m == u"leggi_attributo" || m == u"select_single")) {
+            steps << (m == u"select_single" ? QStringLiteral("select_single") : QStringLiteral("P ") + c.arguments.value(0));
+        }
+    }
+    const QStringList expected{
+        "V setrow 1", "V leggi_attributo vaccino_fornito_da_asl",
+        "V leggi_attributo codice_zt_vaccino", "V leggi_attributo id_paziente_zt", "select_single",
+        "V leggi_attributo vaccino_flag_vari", "V leggi_attributo data_esecuzione", "P data_scelta", "P data_revoca",
+        "P id_paziente_zt", "V leggi_attributo id_vaccino_zt", "P codice_fiscale", "P cognome", "P nome", "P sesso",
+        "P residenza_comune", "P data_nascita", "P telefono", "P persona\\telefono_cellulare",
+        "P persona\\domicilio\\indirizzo\\via_piazza", "P persona\\domicilio\\indirizzo\\numero_civico",
+        "P persona\\domicilio\\indirizzo\\cap", "P persona\\domicilio\\indirizzo\\comune",
+        "P persona\\domicilio\\indirizzo\\sigla_provincia", "P persona\\e-mail", "V leggi_attributo codice_minsan",
+        "V leggi_attributo nome_farmaco", "V leggi_attributo lotto_e_scadenza", "V leggi_attributo numero_richiamo",
+        "V leggi_attributo codice_zt_categoria_rischio_vaccino_sani",
+        "V leggi_attributo codice_reg_zt_categoria_rischio_vaccino_sani",
+        "V leggi_attributo codice_zt_categoria_rischio_vaccino_cond",
+        "V leggi_attributo codice_reg_zt_categoria_rischio_vaccino_cond",
+        "V leggi_attributo descrizione_zt_categoria_rischio_vaccino_sani",
+        "V leggi_attributo descrizione_zt_categoria_rischio_vaccino_cond",
+        "V leggi_attributo nome_categoria_rischio_vaccino", "V leggi_attributo codice_zt_categoria_rischio_vaccino",
+        "V leggi_attributo breve_nota_vaccino", "V leggi_attributo id_inoculatore_zt", "U carica ...",
+        "U leggi_attributo codice_fiscale", "V leggi_attributo luogo_esecuzione",
+        "V leggi_attributo vaccino_fornito_da_asl", "V leggi_attributo data_scadenza_lotto", "V leggi_attributo lotto",
+        "D carica ...", "D setrow 1", "D leggi_attributo codice_zt_vaccino"};
+    QCOMPARE(steps, expected);
+    QCOMPARE(rows(w->ClientDSQuorvel, {"SecondaDose", "CodiceFiscalePrescrittore"}), QStringList{"1|" + kNurseCf});
+}
+
 void TstExtraction::defaultCategory_data()
 {
     QTest::addColumn<QString>("button");
@@ -706,6 +775,36 @@ void TstExtraction::bandColumn()
     const Field &fascia = w->ClientDSQuorvel->fieldByName(QStringLiteral("Fascia"));
     QCOMPARE(fascia.title(), title);
     QCOMPARE(fascia.visible(), visible);
+}
+
+void TstExtraction::columnsOfTheCampaign_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("category");
+    QTest::addColumn<bool>("dose");
+    QTest::newRow("influenza") << "chk_influenza" << true << false;
+    QTest::newRow("pneumococcal") << "chk_pneumococco" << true << false;
+    QTest::newRow("meningococcal") << "chk_meningococco" << false << false;
+    QTest::newRow("tetanus") << "chk_tetano" << false << true;
+    QTest::newRow("Covid") << "chk_covid" << true << true;
+    QTest::newRow("zoster") << "chk_zoster" << true << true;
+}
+
+void TstExtraction::columnsOfTheCampaign()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, category);
+    QFETCH(bool, dose);
+    TfrmMain *w = start(hostWith([](hostdemo::HostBuilder &) {}));
+    // The opposite campaign first, so that both showing and hiding are seen.
+    campaignButton(w, category ? QStringLiteral("chk_meningococco") : QStringLiteral("chk_covid"))->click();
+    estrai();
+    campaignButton(w, button)->click();
+    estrai();
+    ClientDataSet *ds = w->ClientDSQuorvel;
+    for (const char *name : {"Categoria", "Categoria Descrizione", "SecondaDose", "comune_residenza"})
+        QVERIFY2(ds->fieldByName(QString::fromLatin1(name)).visible() == category, name);
+    QCOMPARE(ds->fieldByName(QStringLiteral("Dose")).visible(), dose);
 }
 
 void TstExtraction::regionalFileButton_data()
