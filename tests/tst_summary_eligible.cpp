@@ -177,7 +177,7 @@ void TstSummaryEligible::pdfAndWorkbook()
     QVERIFY(!f.ui->waitCursorOn);
 
     const QString text = summarytest::pdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("Pazienti eleggibili alla vaccinazione - campagna influenzali 2024")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Pazienti eleggibili alle vaccinazioni influenzali 2024")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Niccolò Rossi")));
     QVERIFY2(text.contains(QRegularExpression(kOver60 + QStringLiteral("\\s+0\\s+3\\s+1(\\s+0){7}\\s+4\\n"))), qPrintable(text));
     QVERIFY(text.contains(QRegularExpression(kRisk + QStringLiteral("\\s+0\\s+2(\\s+0){8}\\s+2\\n"))));
