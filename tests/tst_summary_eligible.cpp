@@ -63,6 +63,7 @@ private slots:
     void cancelledPdfDialogStopsEverything();
     void nameOnlyExtensionIsRefused();
     void missingStylesheetIsShown();
+    void deletionLooksAtTheChosenName();
     void workbookFailureNamesItsStep();
     void parserNotRegistered();
 };
@@ -286,6 +287,27 @@ void TstSummaryEligible::missingStylesheetIsShown()
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QVERIFY(!f.ui->waitCursorOn);
+}
+
+void TstSummaryEligible::deletionLooksAtTheChosenName()
+{
+    // A name typed without ".pdf": the file of the completed name is not deleted before the
+    // rendering, so when the rendering fails it is still there.
+    Fixture f;
+    exampleRows(*f.window);
+    QTemporaryDir program;
+    platform::setProgramDirectory(program.path());
+    const QString pdf = f.file(QStringLiteral("stampa.pdf"));
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    f.ui->saveAnswers = {f.file(QStringLiteral("stampa"))};
+    f.window->btn_StampaVaccinabiliClick();
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(f.ui->messageBoxes().size(), 1);
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
 }
 
 void TstSummaryEligible::workbookFailureNamesItsStep()
