@@ -13,6 +13,20 @@ namespace {
 
 QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
+// A value as XML 1.0 can hold it: a control character other than tab, line feed and carriage
+// return (a vertical tab from pasted text, say) would make the whole file unreadable, so it
+// becomes a blank; everything else is kept as given.
+QByteArray xmlValue(const QString &text)
+{
+    QString value = text;
+    for (QChar &c : value) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF)
+            c = QLatin1Char(' ');
+    }
+    return value.toUtf8();
+}
+
 const xmlChar *x(const QByteArray &bytes) { return reinterpret_cast<const xmlChar *>(bytes.constData()); }
 
 QString fromXml(const xmlChar *text) { return text ? QString::fromUtf8(reinterpret_cast<const char *>(text)) : QString(); }
@@ -77,7 +91,7 @@ XmlNode XmlNode::addChild(const QString &name, const QString &text)
     if (!m_node)
         throw Exception(QStringLiteral("XmlNode::addChild(%1): nodo nullo").arg(name));
     // xmlNewTextChild keeps the text as text: markup characters are escaped on output.
-    const QByteArray content = utf8(text);
+    const QByteArray content = xmlValue(text);
     xmlNodePtr child = xmlNewTextChild(asNode(m_node), nullptr, x(utf8(name)), text.isNull() ? nullptr : x(content));
     if (!child)
         throw Exception(QStringLiteral("XmlNode::addChild(%1): creazione fallita").arg(name));
@@ -88,7 +102,7 @@ void XmlNode::setAttribute(const QString &name, const QString &value)
 {
     if (!m_node)
         throw Exception(QStringLiteral("XmlNode::setAttribute(%1): nodo nullo").arg(name));
-    if (!xmlSetProp(asNode(m_node), x(utf8(name)), x(utf8(value))))
+    if (!xmlSetProp(asNode(m_node), x(utf8(name)), x(xmlValue(value))))
         throw Exception(QStringLiteral("XmlNode::setAttribute(%1): impostazione fallita").arg(name));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The XML document component over libxml2: build a document element by element and save it, or
 // load a file and read it back with XPath. Texts and attribute values are stored as given and
-// escaped when the document is written, so no value can change the markup.
+// escaped when the document is written, so no value can change the markup; a control character
+// that XML 1.0 cannot hold becomes a blank, so that the file always reads back.
 #include <QList>
 #include <QString>
 #include <memory>

@@ -63,6 +63,7 @@ private slots:
     void cancelledPdfDialogStopsEverything();
     void nameOnlyExtensionIsRefused();
     void missingStylesheetIsShown();
+    void deletionLooksAtTheChosenName();
     void workbookFailureNamesItsStep();
     void parserNotRegistered();
 };
@@ -177,7 +178,7 @@ void TstSummaryEligible::pdfAndWorkbook()
     QVERIFY(!f.ui->waitCursorOn);
 
     const QString text = summarytest::pdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("Pazienti eleggibili alla vaccinazione - campagna influenzali 2024")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Pazienti eleggibili alle vaccinazioni influenzali 2024")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Niccolò Rossi")));
     QVERIFY2(text.contains(QRegularExpression(kOver60 + QStringLiteral("\\s+0\\s+3\\s+1(\\s+0){7}\\s+4\\n"))), qPrintable(text));
     QVERIFY(text.contains(QRegularExpression(kRisk + QStringLiteral("\\s+0\\s+2(\\s+0){8}\\s+2\\n"))));
@@ -286,6 +287,27 @@ void TstSummaryEligible::missingStylesheetIsShown()
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QVERIFY(!f.ui->waitCursorOn);
+}
+
+void TstSummaryEligible::deletionLooksAtTheChosenName()
+{
+    // A name typed without ".pdf": the file of the completed name is not deleted before the
+    // rendering, so when the rendering fails it is still there.
+    Fixture f;
+    exampleRows(*f.window);
+    QTemporaryDir program;
+    platform::setProgramDirectory(program.path());
+    const QString pdf = f.file(QStringLiteral("stampa.pdf"));
+    QFile old(pdf);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    f.ui->saveAnswers = {f.file(QStringLiteral("stampa"))};
+    f.window->btn_StampaVaccinabiliClick();
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(f.ui->messageBoxes().size(), 1);
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
 }
 
 void TstSummaryEligible::workbookFailureNamesItsStep()

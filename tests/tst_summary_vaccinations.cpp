@@ -218,6 +218,8 @@ void TstSummaryVaccinations::pdfOfTheCountedForm()
     f.window->ClientDSQuorvel->edit();
     f.window->ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).setAsString(QStringLiteral("Soggetti di età pari o superiore a 60 anni"));
     f.window->ClientDSQuorvel->post();
+    // A vaccination recorded without a risk category.
+    summarytest::append(*f.window->ClientDSQuorvel, {{"Tipo", "FLU2"}, {"Minsan", "M3"}, {"Farmaco", "Farmaco M3"}, {"Fascia", "44"}});
     f.ui->saveAnswers = {f.file(chosen)};
     f.ui->messageBoxAnswers = {IDNO};
     f.window->btn_SalvaClick();
@@ -249,7 +251,8 @@ void TstSummaryVaccinations::pdfOfTheCountedForm()
     QVERIFY(text.contains(QStringLiteral("Soggetti di età pari o superiore a 60 anni")));
     QVERIFY(text.contains(QStringLiteral("dal 01-09-2024 al 31-01-2025")));
     QVERIFY(text.contains(QStringLiteral("Farmaco M2")));
-    QVERIFY(text.contains(QStringLiteral("Totale vaccinazioni: 8")));
+    QVERIFY(text.contains(QStringLiteral("Totale vaccinazioni: 9")));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Senza categoria(\\s+0){6}\\s+1(\\s+0){3}\\s+1\\n"))), qPrintable(text));
     // The first category's row: 0 in the first eight bands, 2 in "60-64", 3 in ">65", 5 in all.
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Descrizione A01(\\s+0){8}\\s+2\\s+3\\s+5\\n"))), qPrintable(text));
 }

@@ -27,6 +27,7 @@ class TstXmlDocument : public QObject {
 private slots:
     void valuesAreEscaped_data();
     void valuesAreEscaped();
+    void controlCharactersKeepTheFileReadable();
     void declarationAndNoIndentation();
     void loadAndSelect();
     void loadRefusesBrokenFiles_data();
@@ -66,6 +67,22 @@ void TstXmlDocument::valuesAreEscaped()
     QVERIFY(back.loadFromFile(path));
     QCOMPARE(back.documentElement().selectSingleNode(QStringLiteral("t")).text(), value);
     QCOMPARE(back.documentElement().selectSingleNode(QStringLiteral("a")).attribute(QStringLiteral("v")), value);
+}
+
+void TstXmlDocument::controlCharactersKeepTheFileReadable()
+{
+    // Text pasted into a host note can hold a vertical tab (a line break of word processors).
+    XmlDocument doc;
+    XmlNode root = doc.createRoot(QStringLiteral("r"));
+    const QString value = QStringLiteral("a\x01" "b\x0B" "c\x0C" "d\te\nf");
+    root.addChild(QStringLiteral("t"), value);
+    root.addChild(QStringLiteral("a")).setAttribute(QStringLiteral("v"), value);
+    const QString path = m_dir.filePath(QStringLiteral("control.xml"));
+    doc.saveToFile(path);
+    QCOMPARE(xmllint({QStringLiteral("--xpath"), QStringLiteral("string(/r/t)"), path}).chopped(1), QStringLiteral("a b c d\te\nf"));
+    QCOMPARE(xmllint({QStringLiteral("--xpath"), QStringLiteral("string(/r/a/@v)"), path}).chopped(1), QStringLiteral("a b c d\te\nf"));
+    XmlDocument back;
+    QVERIFY(back.loadFromFile(path));
 }
 
 void TstXmlDocument::declarationAndNoIndentation()

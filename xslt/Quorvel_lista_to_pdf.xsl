@@ -14,18 +14,19 @@
         <xsl:choose>
           <xsl:when test="Vaccino">
             <fo:table table-layout="fixed" width="100%" font-size="8pt">
+              <!-- Wide enough for a 16-character fiscal code and the "Dose" heading. -->
               <fo:table-column column-width="proportional-column-width(0.6)"/>
               <fo:table-column column-width="proportional-column-width(1.4)"/>
-              <fo:table-column column-width="proportional-column-width(2.8)"/>
-              <fo:table-column column-width="proportional-column-width(2.3)"/>
+              <fo:table-column column-width="proportional-column-width(2.7)"/>
+              <fo:table-column column-width="proportional-column-width(2.7)"/>
               <fo:table-column column-width="proportional-column-width(1.4)"/>
               <fo:table-column column-width="proportional-column-width(0.6)"/>
               <fo:table-column column-width="proportional-column-width(1.2)"/>
               <fo:table-column column-width="proportional-column-width(2.6)"/>
               <fo:table-column column-width="proportional-column-width(1.6)"/>
               <fo:table-column column-width="proportional-column-width(1.4)"/>
-              <fo:table-column column-width="proportional-column-width(0.7)"/>
-              <fo:table-column column-width="proportional-column-width(3)"/>
+              <fo:table-column column-width="proportional-column-width(0.9)"/>
+              <fo:table-column column-width="proportional-column-width(2.5)"/>
               <fo:table-header>
                 <fo:table-row>
                   <xsl:call-template name="titolo"><xsl:with-param name="testo" select="'N.'"/></xsl:call-template>

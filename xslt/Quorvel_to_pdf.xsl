@@ -51,7 +51,14 @@
       <fo:table-body>
         <xsl:for-each select="Categoria">
           <xsl:call-template name="riga-fasce">
-            <xsl:with-param name="nome" select="@Nome"/>
+            <!-- Vaccinations recorded without a risk category come as a category with empty texts. -->
+            <xsl:with-param name="nome">
+              <xsl:choose>
+                <xsl:when test="string(@Nome) != ''"><xsl:value-of select="@Nome"/></xsl:when>
+                <xsl:when test="string(@Code) != ''"><xsl:value-of select="@Code"/></xsl:when>
+                <xsl:otherwise>Senza categoria</xsl:otherwise>
+              </xsl:choose>
+            </xsl:with-param>
             <xsl:with-param name="categoria" select="."/>
           </xsl:call-template>
         </xsl:for-each>

@@ -9,7 +9,7 @@
 
   <xsl:template match="/vaccinabili">
     <xsl:call-template name="documento">
-      <xsl:with-param name="titolo" select="concat('Pazienti eleggibili alla vaccinazione - campagna ', Campagna)"/>
+      <xsl:with-param name="titolo" select="concat('Pazienti eleggibili alle vaccinazioni ', Campagna)"/>
       <xsl:with-param name="sottotitolo" select="'Pazienti per categoria di eleggibilità e fascia di età'"/>
       <xsl:with-param name="corpo">
         <fo:table table-layout="fixed" width="100%">
