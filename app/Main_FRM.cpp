@@ -16,6 +16,7 @@
 #include "ui_Main_FRM.h"
 
 #include <QFileInfo>
+#include <QRadioButton>
 
 TfrmMain *frmMain = nullptr;
 
@@ -103,6 +104,26 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
+    }
+    // A radio button's handler runs when the button becomes selected, by the user or by the
+    // program; clicking the button that is already selected does nothing.
+    const struct {
+        QRadioButton *button;
+        void (TfrmMain::*handler)();
+    } radios[] = {{m_ui->chk_influenza, &TfrmMain::chk_influenzaClick},
+                  {m_ui->chk_influenza_vit_D, &TfrmMain::chk_influenza_vit_DClick},
+                  {m_ui->chk_pneumococco, &TfrmMain::chk_pneumococcoClick},
+                  {m_ui->chk_meningococco, &TfrmMain::chk_meningococcoClick},
+                  {m_ui->chk_tetano, &TfrmMain::chk_tetanoClick},
+                  {m_ui->chk_covid, &TfrmMain::chk_covidClick},
+                  {m_ui->chk_zoster, &TfrmMain::chk_zosterClick},
+                  {m_ui->rbEsecutore, &TfrmMain::rbEsecutoreClick},
+                  {m_ui->rbTitolare, &TfrmMain::rbEsecutoreClick}};
+    for (const auto &r : radios) {
+        connect(r.button, &QAbstractButton::toggled, this, [this, handler = r.handler](bool checked) {
+            if (checked)
+                (this->*handler)();
+        });
     }
 
     // The non-visual components: the two datasets, their grid models and the save dialog.

@@ -91,6 +91,8 @@ private slots:
     void startUpState();
     void campaignButtons_data();
     void campaignButtons();
+    void choosingTheSelectedCampaignAgain_data();
+    void choosingTheSelectedCampaignAgain();
     void vitaminDOnlyForInfluenza();
     void vitaminDFilter_data();
     void vitaminDFilter();
@@ -170,6 +172,10 @@ void TstCampaign::campaignButtons()
     QFETCH(bool, stampa);
     TfrmMain *w = start();
     Components f(w);
+    auto *radio = apptest::child<QRadioButton>(w, button.toLatin1().constData());
+    // "Influenzale" is selected at start-up: come to it from the other influenza button.
+    if (radio->isChecked())
+        f.chk_influenza_vit_D->click();
     // As after an influenza extraction and search: a row in each dataset, exports enabled.
     appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Fascia", "44"}});
     appendRecord(w->PazientiDS, {{"Cognome", "Verdi"}});
@@ -177,7 +183,6 @@ void TstCampaign::campaignButtons()
     w->nVaccinabili = 1;
     f.btn_save->setEnabled(true);
 
-    auto *radio = apptest::child<QRadioButton>(w, button.toLatin1().constData());
     radio->click();
 
     QVERIFY(radio->isChecked());
@@ -211,6 +216,45 @@ void TstCampaign::campaignButtons()
     const int rows = allRecords(w->ClientDSQuorvel);
     radio->click();
     QCOMPARE(allRecords(w->ClientDSQuorvel), rows);
+}
+
+void TstCampaign::choosingTheSelectedCampaignAgain_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Influenzale") << "chk_influenza";
+    QTest::newRow("Influenzale e Vit. D") << "chk_influenza_vit_D";
+    QTest::newRow("Pneumococcica") << "chk_pneumococco";
+    QTest::newRow("Covid") << "chk_covid";
+}
+
+void TstCampaign::choosingTheSelectedCampaignAgain()
+{
+    QFETCH(QString, button);
+    TfrmMain *w = start(); // region "130"
+    Components f(w);
+    auto *radio = apptest::child<QRadioButton>(w, button.toLatin1().constData());
+    if (!radio->isChecked())
+        radio->click();
+    // As after an extraction: vaccinations shown, the exports enabled.
+    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Fascia", "65"}, {"Nota", "vit D"}});
+    w->MostraGriglia(true);
+    f.btn_Salva->setEnabled(true);
+    f.btn_save->setEnabled(true);
+    const auto state = [&] {
+        QList<bool> s;
+        for (QPushButton *b : {f.btn_vaccinabili, f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili, f.btn_Salva,
+                               f.btn_save, f.btn_save_csv})
+            s << shown(b) << b->isEnabled();
+        return s;
+    };
+    const QList<bool> before = state();
+
+    // Clicking the button that is already selected selects nothing new: no handler runs.
+    radio->click();
+
+    QVERIFY(radio->isChecked());
+    QCOMPARE(state(), before);
+    QCOMPARE(allRecords(w->ClientDSQuorvel), 1);
 }
 
 void TstCampaign::vitaminDOnlyForInfluenza()

@@ -458,6 +458,7 @@ void TstClinic::cancel_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("Annulla") << QStringLiteral("button");
     QTest::newRow("Esc") << QStringLiteral("escape");
+    QTest::newRow("Enter on Annulla") << QStringLiteral("enter on Annulla");
     QTest::newRow("window closed") << QStringLiteral("close");
 }
 
@@ -473,7 +474,10 @@ void TstClinic::cancel()
             part<QPushButton>(&d, "Button2")->click();
         else if (how == QLatin1String("escape"))
             QTest::keyClick(part<QLineEdit>(&d, "edt_rampa"), Qt::Key_Escape);
-        else
+        else if (how == QLatin1String("enter on Annulla")) {
+            part<QPushButton>(&d, "Button2")->setFocus();
+            QTest::keyClick(part<QPushButton>(&d, "Button2"), Qt::Key_Return);
+        } else
             d.close();
     });
     QCOMPARE(result, int(QDialog::Rejected));

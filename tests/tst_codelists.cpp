@@ -283,7 +283,7 @@ void TstCodeLists::buttonsDecideNotTheProperty()
     w->SetTipoVaccino(VAC_ZOSTER); // "Influenzale" stays selected
     QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("ISUB")));
     QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
-    apptest::child<QRadioButton>(w, "chk_zoster")->setChecked(true); // no click handler
+    apptest::child<QRadioButton>(w, "chk_zoster")->setChecked(true); // selected by the program: its handler runs as for a click
     QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
 }
 

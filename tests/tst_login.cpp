@@ -221,6 +221,18 @@ void TstLogin::enterConfirms()
     QTest::keyClick(apptest::child<QLineEdit>(&dialog, "editPassword"), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(dialog.User());
+
+    // Enter on the focused "Annulla" presses that button, as on any dialog: no sign-in.
+    TfrmLogin second;
+    second.SetQuenbrik(&bridge);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QTest::keyClicks(apptest::child<QLineEdit>(&second, "editPassword"), QStringLiteral("segreta"));
+    apptest::child<QPushButton>(&second, "ButtonAnnulla")->setFocus();
+    QTest::keyClick(apptest::child<QPushButton>(&second, "ButtonAnnulla"), Qt::Key_Return);
+    QVERIFY(!second.isVisible());
+    QCOMPARE(second.result(), int(QDialog::Rejected));
+    QVERIFY(!second.User());
 }
 
 void TstLogin::ssoSwitch_data()
