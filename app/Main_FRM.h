@@ -228,8 +228,18 @@ public:
     static QString DecodeLotto(const QString &sLotto, bool bScadenza);
     // "dd-mm-yyyy"; the time is ignored.
     static QString FormattaData(double dData);
+    // Whether a vaccination row's "vaccino_flag_vari" marks a refusal (exactly "X").
+    static bool IsRifiuto(const QString &sFlagVari);
+    // Whether a host id can go into a "|"-separated filter: one holding "|" would end its item and
+    // start others, so it names nobody and nothing is loaded with it.
+    static bool IsIdPerFiltro(const QString &sId);
 
 private:
+    // A failed host load leaves its error as the bridge's last error and an empty result.
+    // AzzeraErroreHost forgets older errors just before the load; VerificaCaricamento raises the
+    // load's own as "Errore nel caricamento dei dati: " + the error, so that it never reads as no rows.
+    void AzzeraErroreHost();
+    void VerificaCaricamento();
     // Runs the extraction with the two extraction buttons disabled; false when it failed (the
     // error has been shown and the buttons are back).
     bool AvviaEstrazione(bool bNoVax);

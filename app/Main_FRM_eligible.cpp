@@ -76,13 +76,16 @@ void TfrmMain::CercaVaccinabili()
     const QString filtro = QStringLiteral("titolare=") + User()->CodiceMedico() + QStringLiteral("|alla_data=")
         + m_ui->edt_Al->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|tipo_di_convenzione=S")
         + QStringLiteral("|non_deceduti") + QStringLiteral("|non_revocati");
-    const qint32 nPazienti = FQuenbrik->carica(filtro, QStringLiteral("alfabetico"));
+    AzzeraErroreHost();
+    const qint32 nPazienti =
+        IsIdPerFiltro(User()->CodiceMedico()) ? FQuenbrik->carica(filtro, QStringLiteral("alfabetico")) : 0;
 
     PazientiDS->setFiltered(false);
     PazientiDS->first();
     while (!PazientiDS->isEmpty())
         PazientiDS->deleteRecord();
     nVaccinabili = 0;
+    VerificaCaricamento();
 
     // The hourglass and the progress caption go back also when the walk fails half-way.
     struct Avanzamento {
@@ -239,7 +242,8 @@ QString TfrmMain::DataUltimaVaccinazione(const QString &chiave)
     QString ultima;
     for (qint32 k = 1; k <= vaccini.righe(); ++k) {
         vaccini.vaiARiga(k);
-        if (IsVaccinoDelTipoScelto(vaccini.attributo(QStringLiteral("codice_zt_vaccino")))) {
+        if (IsVaccinoDelTipoScelto(vaccini.attributo(QStringLiteral("codice_zt_vaccino")))
+            && !IsRifiuto(vaccini.attributo(QStringLiteral("vaccino_flag_vari")))) {
             const QString data = vaccini.attributo(QStringLiteral("data_esecuzione"));
             if (ultima.isEmpty() || ultima < data)
                 ultima = data;

@@ -115,7 +115,10 @@ void TfrmMain::EstraiVaccinazioni()
     };
     auto leggiP = [&q](const QString &sAttributo) { return q.leggi_attributo(sAttributo); };
 
-    const qint32 n = tools::string2int(q.call_method_pipe(hVaccini, QStringLiteral("carica"), sFiltro), 10);
+    AzzeraErroreHost();
+    const qint32 n = IsIdPerFiltro(User()->CodiceMedico())
+        ? tools::string2int(q.call_method_pipe(hVaccini, QStringLiteral("carica"), sFiltro), 10)
+        : 0;
     sPrevInoculatore.clear();
     sPrevCodiceFiscaleInoculatore.clear();
 
@@ -125,6 +128,7 @@ void TfrmMain::EstraiVaccinazioni()
     while (!ds.isEmpty())
         ds.deleteRecord();
     nVac = 0;
+    VerificaCaricamento();
     ripristino.clessidra();
 
     // Field presentation.
@@ -169,7 +173,7 @@ void TfrmMain::EstraiVaccinazioni()
             continue;
         const QString sChiavePaziente = tools::string2hex(leggiV(QStringLiteral("id_paziente_zt")));
         q.select_single(sChiavePaziente);
-        const bool bRifiuto = leggiV(QStringLiteral("vaccino_flag_vari")) == QLatin1String("X");
+        const bool bRifiuto = IsRifiuto(leggiV(QStringLiteral("vaccino_flag_vari")));
         if (bRifiuto != FNoVax)
             continue;
         const double dEsecuzione = tools::string2date(leggiV(QStringLiteral("data_esecuzione")), kDataHost);
@@ -266,7 +270,9 @@ void TfrmMain::EstraiVaccinazioni()
                 q.call_method_pipe(hDosiPrecedenti, QStringLiteral("setrow"), QString::number(j));
                 const QString sCodiceDose =
                     q.call_method_pipe(hDosiPrecedenti, QStringLiteral("leggi_attributo"), QStringLiteral("codice_zt_vaccino"));
-                if (IsVaccinoDelTipoScelto(sCodiceDose))
+                if (IsVaccinoDelTipoScelto(sCodiceDose)
+                    && !IsRifiuto(q.call_method_pipe(hDosiPrecedenti, QStringLiteral("leggi_attributo"),
+                                                     QStringLiteral("vaccino_flag_vari"))))
                     campo(u"SecondaDose").setAsString(QStringLiteral("1"));
             }
         }
@@ -288,9 +294,33 @@ void TfrmMain::EstraiVaccinazioni()
 QString TfrmMain::LeggiAttributoUtente(const QString &sUserId, const QString &sAttributo)
 {
     QString risultato;
-    const QString hProfessionista = FQuenbrik->get_hl_professionista();
     const QString sId = sUserId.size() == 7 ? tools::string2hex(sUserId) : sUserId;
+    if (!IsIdPerFiltro(sId))
+        return risultato;
+    const QString hProfessionista = FQuenbrik->get_hl_professionista();
     if (tools::string2int(FQuenbrik->call_method_pipe(hProfessionista, QStringLiteral("carica"), QStringLiteral("userid=") + sId), 10) > 0)
         risultato = FQuenbrik->call_method_pipe(hProfessionista, QStringLiteral("leggi_attributo"), sAttributo);
     return risultato;
+}
+
+bool TfrmMain::IsRifiuto(const QString &sFlagVari)
+{
+    return sFlagVari == QLatin1String("X");
+}
+
+bool TfrmMain::IsIdPerFiltro(const QString &sId)
+{
+    return !sId.contains(QLatin1Char('|'));
+}
+
+void TfrmMain::AzzeraErroreHost()
+{
+    FQuenbrik->get_last_error();
+}
+
+void TfrmMain::VerificaCaricamento()
+{
+    const QString sErrore = FQuenbrik->get_last_error();
+    if (!tools::is_blank(sErrore))
+        throw platform::Exception(QStringLiteral("Errore nel caricamento dei dati: ") + sErrore);
 }

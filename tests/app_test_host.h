@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <sqlite3.h>
 
 namespace apptest {
 
@@ -83,6 +84,24 @@ public:
     }
 
     QString folder() const { return m_folder; }
+
+    // SQL on the host database of the running server (it reads the database live); the error
+    // text, empty when the statements ran.
+    static QString exec(const QString &sql)
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray path = hostserver::databasePath().toUtf8();
+        if (sqlite3_open(path.constData(), &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return QStringLiteral("cannot open ") + hostserver::databasePath();
+        }
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(error ? error : "error");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return message;
+    }
 
     void setSsoReply(const QString &reply)
     {

@@ -9,7 +9,6 @@
 #include "platform/ui.h"
 
 #include <QtTest>
-#include <sqlite3.h>
 
 namespace campaigntest {
 
@@ -42,15 +41,8 @@ public:
     // Rows the host database holds before the window signs in (or after: the server reads it live).
     void exec(const QString &sql)
     {
-        sqlite3 *db = nullptr;
-        const QByteArray path = hostserver::databasePath().toUtf8();
-        QVERIFY(sqlite3_open(path.constData(), &db) == SQLITE_OK);
-        char *error = nullptr;
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString message = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-        QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+        const QString message = apptest::TestHost::exec(sql);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
     }
 
     TfrmMain *start()

@@ -1,11 +1,13 @@
 // The eligible-patient search behind "Vaccinabili", on small generated hosts.
 #include "app/Main_FRM.h"
 #include "app/application.h"
+#include "app/user.h"
 #include "eligible_window.h"
 #include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui.h"
 
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,9 +113,14 @@ private slots:
     void cohortBands();
     void latestVaccination_data();
     void latestVaccination();
+    void latestVaccinationSkipsRefusals_data();
+    void latestVaccinationSkipsRefusals();
+    void doctorIdWithPipe();
     void hostObjectsReleased();
     void serverFailures_data();
     void serverFailures();
+    void failingLoad_data();
+    void failingLoad();
     void errorRestoresCaptionAndCursor();
     void closedDataSetIsReported();
 };
@@ -457,6 +464,52 @@ void TstEligible::latestVaccination()
     QCOMPARE(column(f.window.get(), QStringLiteral("DataVaccinazione")), (QStringList{attesa, QString()}));
 }
 
+void TstEligible::latestVaccinationSkipsRefusals_data()
+{
+    QTest::addColumn<QStringList>("rows"); // "yyyy-mm-dd" or "yyyy-mm-dd|flag"
+    QTest::addColumn<QString>("attesa");
+    QTest::newRow("vaccinated 10/10, refused 01/12") << QStringList{"2025-10-10", "2025-12-01|X"} << "2025-10-10";
+    QTest::newRow("refused 01/10, vaccinated 20/10") << QStringList{"2025-10-01|X", "2025-10-20"} << "2025-10-20";
+    QTest::newRow("refused only") << QStringList{"2025-10-10|X"} << "";
+    QTest::newRow("flag x is no refusal") << QStringList{"2025-10-10", "2025-12-01|x"} << "2025-12-01";
+}
+
+void TstEligible::latestVaccinationSkipsRefusals()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, attesa);
+    Fixture f([&](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("R1"), QStringLiteral("Rifiuto"), QStringLiteral("1940-01-01")));
+        for (const QString &r : rows) {
+            hostdemo::Vaccination v = vaccination(QStringLiteral("R1"), QStringLiteral("IVRS"), r.section(QLatin1Char('|'), 0, 0));
+            v.flagVari = r.section(QLatin1Char('|'), 1);
+            b.addVaccination(v);
+        }
+    });
+    child<QDateTimeEdit>(f.window.get(), "edt_Al")->setDate(QDate(2025, 12, 31));
+    search(f.window.get());
+    QCOMPARE(column(f.window.get(), QStringLiteral("DataVaccinazione")), QStringList{attesa});
+}
+
+void TstEligible::doctorIdWithPipe()
+{
+    // Spliced as it is, this id would list the patients of the doctor "MRSSGPP".
+    const QString id = QStringLiteral("ALTRO|titolare=MRSSGPP");
+    Fixture f([&id](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("A1"), QStringLiteral("Anziano"), QStringLiteral("1940-01-01")));
+        b.exec(QStringLiteral("UPDATE utenti SET userid = '%1' WHERE userid = 'MRSSGPP'").arg(id));
+    });
+    QCOMPARE(f.window->User()->CodiceMedico(), id);
+    TestControl::setRecording(true);
+    search(f.window.get());
+    QCOMPARE(callsOf("carica"), 0);
+    QCOMPARE(f.window->PazientiDS->recordCount(), 0);
+    QCOMPARE(f.window->nVaccinabili, 0);
+    // No patient of that id, and no failure either.
+    QVERIFY(f.ui().exceptions().isEmpty());
+    QVERIFY(child<QPushButton>(f.window.get(), "btn_Salva_Vaccinabili")->isEnabled());
+}
+
 void TstEligible::hostObjectsReleased()
 {
     Fixture f([](hostdemo::HostBuilder &b) {
@@ -483,17 +536,19 @@ void TstEligible::serverFailures_data()
     QTest::addColumn<QString>("sottometodo");
     QTest::addColumn<QStringList>("cognomi");
     QTest::addColumn<QStringList>("dateVaccinazione");
+    QTest::addColumn<QString>("errore");
 
-    // A failed load gives no patient at all.
-    QTest::newRow("carica") << "carica" << "" << QStringList{} << QStringList{};
+    // A failed load gives no patient at all, and says so.
+    QTest::newRow("carica") << "carica" << "" << QStringList{} << QStringList{}
+                            << "Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.carica(): eccezione";
     // A failed skip ends the walk after the first patient.
-    QTest::newRow("skip") << "skip" << "" << QStringList{"Anziano"} << QStringList{"2025-10-02"};
+    QTest::newRow("skip") << "skip" << "" << QStringList{"Anziano"} << QStringList{"2025-10-02"} << "";
     // Without host objects only age and occupation qualify, and no vaccination is found.
-    QTest::newRow("new_object") << "new_object" << "" << QStringList{"Anziano", "Docente"} << QStringList{"", ""};
+    QTest::newRow("new_object") << "new_object" << "" << QStringList{"Anziano", "Docente"} << QStringList{"", ""} << "";
     // Object loads that fail give no rows.
-    QTest::newRow("object carica") << "call_method_pipe" << "carica" << QStringList{"Anziano", "Docente"} << QStringList{"", ""};
+    QTest::newRow("object carica") << "call_method_pipe" << "carica" << QStringList{"Anziano", "Docente"} << QStringList{"", ""} << "";
     // Without the examination the teacher is not found.
-    QTest::newRow("risultato_accertamento") << "risultato_accertamento" << "" << QStringList{"Anziano", "Esente"} << QStringList{"2025-10-02", ""};
+    QTest::newRow("risultato_accertamento") << "risultato_accertamento" << "" << QStringList{"Anziano", "Esente"} << QStringList{"2025-10-02", ""} << "";
 }
 
 void TstEligible::serverFailures()
@@ -502,6 +557,7 @@ void TstEligible::serverFailures()
     QFETCH(QString, sottometodo);
     QFETCH(QStringList, cognomi);
     QFETCH(QStringList, dateVaccinazione);
+    QFETCH(QString, errore);
     Fixture f([](hostdemo::HostBuilder &b) {
         b.addPatient(patient(QStringLiteral("F1"), QStringLiteral("Anziano"), QStringLiteral("1940-01-01")));
         b.addVaccination(vaccination(QStringLiteral("F1"), QStringLiteral("IVRS"), QStringLiteral("2025-10-02")));
@@ -518,13 +574,56 @@ void TstEligible::serverFailures()
     QCOMPARE(column(f.window.get(), QStringLiteral("Cognome")), cognomi);
     QCOMPARE(column(f.window.get(), QStringLiteral("DataVaccinazione")), dateVaccinazione);
     QCOMPARE(f.window->nVaccinabili, int(cognomi.size()));
-    // Nothing is shown, the window is usable again and no host object is left open.
+    // Only a failed load is shown; the window is usable again and no host object is left open.
     QVERIFY(f.ui().messageBoxes().isEmpty());
-    QVERIFY(f.ui().exceptions().isEmpty());
+    QCOMPARE(f.ui().exceptions(), errore.isEmpty() ? QStringList{} : QStringList{errore});
     QVERIFY(!f.ui().waitCursorOn);
     QCOMPARE(child<QPushButton>(f.window.get(), "btn_vaccinabili")->text(), QStringLiteral("Vaccinabili"));
-    QVERIFY(child<QPushButton>(f.window.get(), "btn_Salva_Vaccinabili")->isEnabled());
+    QCOMPARE(child<QPushButton>(f.window.get(), "btn_Salva_Vaccinabili")->isEnabled(), errore.isEmpty());
     QCOMPARE(TestControl::openObjectHandles(), before);
+}
+
+void TstEligible::failingLoad_data()
+{
+    QTest::addColumn<QString>("guasto");
+    QTest::newRow("reply not a number") << "reply not a number";
+    QTest::newRow("patients table missing") << "patients table missing";
+}
+
+void TstEligible::failingLoad()
+{
+    QFETCH(QString, guasto);
+    Fixture f([](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("L1"), QStringLiteral("Anziano"), QStringLiteral("1940-01-01")));
+    });
+    TfrmMain *w = f.window.get();
+    search(w);
+    QCOMPARE(column(w, QStringLiteral("Cognome")), QStringList{"Anziano"});
+
+    if (guasto == u"reply not a number")
+        TestControl::injectReply(QStringLiteral("carica"), platform::OleVariant(QStringLiteral("molti")));
+    else
+        QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE pazienti RENAME TO pazienti_persi")), QString());
+    f.ui().clear();
+    search(w);
+
+    QCOMPARE(f.ui().exceptions(),
+             QStringList{QStringLiteral("Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.carica(): eccezione")});
+    QCOMPARE(w->PazientiDS->recordCount(), 0);
+    QCOMPARE(w->nVaccinabili, 0);
+    QVERIFY(!child<QPushButton>(w, "btn_StampaVaccinabili")->isEnabled());
+    QVERIFY(!child<QPushButton>(w, "btn_Salva_Vaccinabili")->isEnabled());
+    QVERIFY(child<QPushButton>(w, "btn_vaccinabili")->isEnabled());
+    QVERIFY(!f.ui().waitCursorOn);
+
+    // Mended host: the next search finds the patient again, silently.
+    TestControl::clearInjections();
+    if (guasto == u"patients table missing")
+        QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE pazienti_persi RENAME TO pazienti")), QString());
+    f.ui().clear();
+    search(w);
+    QCOMPARE(column(w, QStringLiteral("Cognome")), QStringList{"Anziano"});
+    QVERIFY(f.ui().exceptions().isEmpty());
 }
 
 void TstEligible::errorRestoresCaptionAndCursor()

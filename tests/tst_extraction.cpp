@@ -3,6 +3,7 @@
 // the caption, the server stopping or failing, and the age, lot and date helpers.
 #include "app/Main_FRM.h"
 #include "app/application.h"
+#include "app/user.h"
 #include "app_test_host.h"
 #include "bridge/tools.h"
 #include "host/server/hostserver.h"
@@ -131,7 +132,11 @@ private slots:
     void earlierDoses_data();
     void earlierDoses();
     void earlierDosesFilter();
+    void refusalIsNoEarlierDose_data();
+    void refusalIsNoEarlierDose();
     void prescriberLookUp();
+    void hostIdsWithPipe_data();
+    void hostIdsWithPipe();
     void bandColumn_data();
     void bandColumn();
     void columnsOfTheCampaign_data();
@@ -143,6 +148,8 @@ private slots:
     void noRows();
     void serverStoppedMidway();
     void serverFailing();
+    void failingLoad_data();
+    void failingLoad();
     void failureRestoresCaptionAndCursor();
 
     void calcolaEta_data();
@@ -626,7 +633,7 @@ void TstExtraction::rowStepOrder()
         "V leggi_attributo breve_nota_vaccino", "V leggi_attributo id_inoculatore_zt", "U carica ...",
         "U leggi_attributo codice_fiscale", "V leggi_attributo luogo_esecuzione",
         "V leggi_attributo vaccino_fornito_da_asl", "V leggi_attributo data_scadenza_lotto", "V leggi_attributo lotto",
-        "D carica ...", "D setrow 1", "D leggi_attributo codice_zt_vaccino"};
+        "D carica ...", "D setrow 1", "D leggi_attributo codice_zt_vaccino", "D leggi_attributo vaccino_flag_vari"};
     QCOMPARE(steps, expected);
     QCOMPARE(rows(w->ClientDSQuorvel, {"SecondaDose", "CodiceFiscalePrescrittore"}), QStringList{"1|" + kNurseCf});
 }
@@ -725,6 +732,41 @@ void TstExtraction::earlierDosesFilter()
                                    + QStringLiteral("|dalla_data=2023-10-03|alla_data=2024-02-29|filtro_quorvel_eseguiti")));
 }
 
+void TstExtraction::refusalIsNoEarlierDose_data()
+{
+    QTest::addColumn<bool>("noVax");
+    QTest::addColumn<QStringList>("earlier"); // "yyyy-mm-dd" or "yyyy-mm-dd|flag"
+    QTest::addColumn<QString>("expected");
+    // A child of 9 vaccinated (or refusing) on 15/11/2024; the look-up covers 18/06 to 14/11.
+    QTest::newRow("refused on 01/10") << false << QStringList{"2024-10-01|X"} << "0";
+    QTest::newRow("refused on 01/10, vaccinated on 20/10") << false << QStringList{"2024-10-01|X", "2024-10-20"} << "1";
+    QTest::newRow("vaccinated on 01/10, refused on 20/10") << false << QStringList{"2024-10-01", "2024-10-20|X"} << "1";
+    QTest::newRow("flag x on 01/10: no refusal") << false << QStringList{"2024-10-01|x"} << "1";
+    QTest::newRow("refusals: refused again") << true << QStringList{"2024-10-01|X"} << "0";
+}
+
+void TstExtraction::refusalIsNoEarlierDose()
+{
+    QFETCH(bool, noVax);
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, expected);
+    TfrmMain *w = start(hostWith([&](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("P1"), QStringLiteral("2015-03-01")));
+        for (const QString &e : earlier) {
+            auto v = vaccination(QStringLiteral("P1"), kInfluenza, e.section(QLatin1Char('|'), 0, 0));
+            v.flagVari = e.section(QLatin1Char('|'), 1);
+            b.addVaccination(v);
+        }
+        auto v = vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-11-15"));
+        v.flagVari = noVax ? QStringLiteral("X") : QString();
+        b.addVaccination(v);
+    }));
+    setPeriod(QDate(2024, 11, 1), QDate(2025, 1, 15));
+    apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
+    noVax ? estraiNoVax() : estrai();
+    QCOMPARE(rows(w->ClientDSQuorvel, {"Data", "SecondaDose"}), QStringList{"15/11/2024|" + expected});
+}
+
 void TstExtraction::prescriberLookUp()
 {
     TfrmMain *w = start(hostWith([](hostdemo::HostBuilder &b) {
@@ -748,6 +790,44 @@ void TstExtraction::prescriberLookUp()
     // One look-up per change of user; a 7-character id travels as its hex key.
     QCOMPARE(lookUps, (QStringList{"userid=" + tools::string2hex(kNurse), "userid=" + kAslVaccinator,
                                    "userid=" + tools::string2hex(kNurse), "userid=" + tools::string2hex("NESSUNO")}));
+}
+
+void TstExtraction::hostIdsWithPipe_data()
+{
+    QTest::addColumn<QString>("doctorId");
+    QTest::addColumn<QString>("vaccinatorId");
+    QTest::addColumn<QStringList>("expected");
+    // Spliced as they are, the "|" ids below would name the test doctor's patients and the nurse.
+    const QString nurse = QStringLiteral("NESSUNO|userid=") + tools::string2hex(kNurse);
+    QTest::newRow("doctor's id") << "ALTRO|titolare=MRSSGPP" << kNurse << QStringList{};
+    QTest::newRow("vaccinator's id") << kDoctor << nurse << QStringList{"CognomeP1|"};
+    QTest::newRow("plain ids") << kDoctor << kNurse << QStringList{"CognomeP1|" + kNurseCf};
+}
+
+void TstExtraction::hostIdsWithPipe()
+{
+    QFETCH(QString, doctorId);
+    QFETCH(QString, vaccinatorId);
+    QFETCH(QStringList, expected);
+    apptest::HostOptions o = hostWith([&](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("P1"), QStringLiteral("1950-01-01")));
+        auto v = vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-10-10"));
+        v.inoculatore = vaccinatorId;
+        b.addVaccination(v);
+    });
+    o.users[0].userId = doctorId;
+    TfrmMain *w = start(o);
+    QCOMPARE(w->User()->CodiceMedico(), doctorId);
+    apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
+    hostserver::TestControl::setRecording(true);
+    estrai();
+    QCOMPARE(rows(w->ClientDSQuorvel, {"Cognome", "CodiceFiscalePrescrittore"}), expected);
+    QCOMPARE(w->nVac, int(expected.size()));
+    // No filter holding a "|" id is sent, and no id reads as a failing host.
+    for (const QString &f : loadFilters())
+        QVERIFY2(!f.contains(u"ALTRO") && !f.contains(u"NESSUNO"), qPrintable(f));
+    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
 }
 
 void TstExtraction::bandColumn_data()
@@ -866,8 +946,6 @@ void TstExtraction::noRows_data()
 {
     QTest::addColumn<QString>("reply");
     QTest::newRow("zero") << "0";
-    QTest::newRow("empty") << "";
-    QTest::newRow("not a number") << "molte";
     QTest::newRow("negative") << "-3";
 }
 
@@ -942,7 +1020,8 @@ void TstExtraction::serverFailing()
     hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("leggi_attributo"));
     estrai();
     QCOMPARE(w->nVac, 0);
-    // Failing object creation: no handle, no rows.
+    QVERIFY((*m_ui)->exceptions().isEmpty()); // the load itself ran
+    // Failing object creation: no handle, so the load fails and says so.
     hostserver::TestControl::clearInjections();
     hostserver::TestControl::injectError(QStringLiteral("new_object"));
     estrai();
@@ -951,6 +1030,87 @@ void TstExtraction::serverFailing()
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(!(*m_ui)->waitCursorOn);
+    QCOMPARE((*m_ui)->exceptions(),
+             QStringList{QStringLiteral("Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.call_method_pipe(, carica, ")
+                         + QStringLiteral("codice=%|titolare=MRSSGPP|dalla_data=2024-08-31|alla_data=2025-01-15|filtro_quorvel_eseguiti")
+                         + QStringLiteral("): eccezione")});
+}
+
+void TstExtraction::failingLoad_data()
+{
+    QTest::addColumn<bool>("noVax");
+    QTest::addColumn<QString>("failure");
+    for (const bool noVax : {false, true}) {
+        const char *button = noVax ? "Estrai NO VAX" : "Estrai";
+        for (const char *failure : {"load raises", "empty reply", "reply not a number", "table missing"})
+            QTest::addRow("%s, %s", button, failure) << noVax << QString::fromLatin1(failure);
+    }
+}
+
+void TstExtraction::failingLoad()
+{
+    QFETCH(bool, noVax);
+    QFETCH(QString, failure);
+    TfrmMain *w = start(hostWith([](hostdemo::HostBuilder &b) {
+        b.addPatient(patient(QStringLiteral("P1"), QStringLiteral("1950-01-01")));
+        b.addVaccination(vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-10-10")));
+        auto r = vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-11-10"));
+        r.flagVari = QStringLiteral("X");
+        b.addVaccination(r);
+    }));
+    apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
+    auto run = [&] { noVax ? estraiNoVax() : estrai(); };
+    run();
+    QCOMPARE(w->nVac, 1);
+
+    using hostserver::TestControl;
+    if (failure == u"load raises")
+        TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("database disk image is malformed"), -1,
+                                 QStringLiteral("carica"));
+    else if (failure == u"empty reply")
+        TestControl::injectReply(QStringLiteral("call_method_pipe"), OleVariant(QString()), -1, QStringLiteral("carica"));
+    else if (failure == u"reply not a number")
+        TestControl::injectReply(QStringLiteral("call_method_pipe"), OleVariant(QStringLiteral("molte")), -1,
+                                 QStringLiteral("carica"));
+    else
+        QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni RENAME TO vaccinazioni_perse")), QString());
+    TestControl::setRecording(true);
+    (*m_ui)->clear();
+    run();
+    TestControl::setRecording(false);
+
+    // The error as the bridge recorded it for this load, behind the standard error box's words.
+    const QString filter = QStringLiteral("codice=%|titolare=MRSSGPP|dalla_data=2024-08-31|alla_data=2025-01-15|filtro_quorvel_eseguiti");
+    QString handle;
+    for (const hostserver::RecordedCall &c : TestControl::calls())
+        if (c.arguments.value(1) == u"carica" && c.arguments.value(2) == filter)
+            handle = c.arguments.at(0);
+    QVERIFY(!handle.isEmpty());
+    const QString prefix = QStringLiteral("Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.call_method_pipe(") + handle
+        + QStringLiteral(", carica, ") + filter + QStringLiteral("): eccezione");
+    const bool replied = failure == u"empty reply" || failure == u"reply not a number";
+    const QString expected = replied ? prefix + QStringLiteral(": \r\ns_handle = ") + handle
+            + QStringLiteral("\r\ns_metodo = carica\r\ns_lista_parametri = ") + filter
+                                     : prefix;
+    QCOMPARE((*m_ui)->exceptions(), QStringList{expected});
+    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    // The grid is empty and nothing of it can be exported; the extraction can be run again.
+    QVERIFY(w->ClientDSQuorvel->isEmpty());
+    QCOMPARE(w->nVac, 0);
+    QVERIFY(!apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
+    QVERIFY(!apptest::child<QPushButton>(w, "btn_save")->isEnabled());
+    QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
+    QVERIFY(apptest::child<QPushButton>(w, "btn_EstraiNoVax")->isEnabled());
+    QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
+    QVERIFY(!(*m_ui)->waitCursorOn);
+
+    // Mended host: the same button loads again, silently.
+    TestControl::clearInjections();
+    if (failure == u"table missing")
+        QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni_perse RENAME TO vaccinazioni")), QString());
+    (*m_ui)->clear();
+    run();
+    QCOMPARE(w->nVac, 1);
     QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
