@@ -16,6 +16,11 @@ void DatePicker::focusInEvent(QFocusEvent *event)
     QDateTimeEdit::focusInEvent(event);
     m_focusByClick = event->reason() == Qt::MouseFocusReason;
     m_movedOn = false;
+    // Reached by the keyboard, backwards too, the field is ready for a whole date.
+    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+                            || event->reason() == Qt::ShortcutFocusReason;
+    if (byKeyboard && sectionCount() > 0)
+        setSelectedSection(sectionAt(0));
 }
 
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
