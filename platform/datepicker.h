@@ -1,8 +1,9 @@
 #pragma once
 // The date picker of the forms: a date-time edit that takes a date typed in one go. Focus gained by
-// a click or the keyboard selects the first section, a later click the section under it, so that typed digits
-// replace the value at once; a section filled by its digits moves on to the next, and a separator
-// typed just after that move is taken as already passed: "01/09/2025" and "01092025" both work.
+// a click or the keyboard selects the first section, a later click the section under it, so that
+// typed digits replace the value at once; a section filled by its digits moves on to the next, and
+// a separator typed just after that move is taken as already passed: "01/09/2025" and "01092025"
+// both work.
 #include <QDateTimeEdit>
 
 namespace platform {

@@ -27,7 +27,8 @@ constexpr int kPatients = 40; // more rows than the grid shows at the design siz
 // Surnames as long as their field (30 characters) alternate with short ones.
 QString surname(int i)
 {
-    return i % 2 ? QStringLiteral("Cognome%1").arg(i) : QStringLiteral("Dell'Acqua Bevilacqua Rossi%1").arg(i, 3, 10, QLatin1Char('0'));
+    return i % 2 ? QStringLiteral("Cognome%1").arg(i)
+                 : QStringLiteral("Dell'Acqua Bevilacqua Rossi%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
 hostdemo::Patient patient(int i)
@@ -87,8 +88,9 @@ void clickTitle(QTableView *grid, const QString &fieldName)
 {
     const int c = modelOf(grid)->columnOf(fieldName);
     QVERIFY2(c >= 0, qPrintable(fieldName));
-    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(grid->horizontalHeader()->sectionViewportPosition(c) + 5, grid->horizontalHeader()->height() / 2));
+    QHeaderView *header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2));
 }
 
 } // namespace

@@ -71,7 +71,8 @@ int ClientDataSetModel::columnOf(const QString &fieldName) const
 
 bool ClientDataSetModel::titleBold(int column) const
 {
-    return m_boldField >= 0 && column >= 0 && column < int(m_columns.size()) && m_columns[size_t(column)] == m_boldField;
+    return m_boldField >= 0 && column >= 0 && column < int(m_columns.size())
+           && m_columns[size_t(column)] == m_boldField;
 }
 
 void ClientDataSetModel::setTitleBold(int column, bool bold)
@@ -176,6 +177,8 @@ void ClientDataSetModel::attachView(QTableView *view)
     view->setModel(this);
     view->horizontalHeader()->setResizeContentsPrecision(kSampledRows);
     view->horizontalHeader()->setSectionsClickable(true);
+    // A bold title means the order of the rows: the current cell's column does not get one too.
+    view->horizontalHeader()->setHighlightSections(false);
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientDataSetModel::clickTitle);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
