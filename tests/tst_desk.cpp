@@ -1,6 +1,6 @@
 // The main window as the doctor meets it on a machine whose locale is not Italian (this suite runs
-// under the C locale): the date pickers take a date typed in one go and their calendars speak
-// Italian; after a load the grids show readable columns from their first row; the bold title
+// under the C locale): the date pickers take a date typed in one go, their calendars and the
+// standard buttons speak Italian; after a load the grids show readable columns from their first row; the bold title
 // follows the order of the rows across extractions.
 #include "campaign_window.h"
 #include "host/demo/codicefiscale.h"
@@ -8,6 +8,7 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +104,7 @@ private slots:
     void cleanup() { m_fixture.reset(); }
 
     void calendarSpeaksItalian();
+    void standardButtonsSpeakItalian();
     void dateTypedDigitByDigit_data();
     void dateTypedDigitByDigit();
     void gridAfterALoad_data();
@@ -160,6 +162,14 @@ void TstDesk::calendarSpeaksItalian()
         months << a->text();
     QCOMPARE(months.value(0), QStringLiteral("gennaio"));
     QCOMPARE(months.value(11), QStringLiteral("dicembre"));
+}
+
+void TstDesk::standardButtonsSpeakItalian()
+{
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Annulla"));
+    QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sì"));
+    QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("No"));
 }
 
 void TstDesk::dateTypedDigitByDigit_data()
