@@ -25,12 +25,12 @@ void DatePicker::focusInEvent(QFocusEvent *event)
 
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
-    // The editor places its cursor on the release; a drag that selected text is left alone.
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !lineEdit()->hasSelectedText()) {
+    // On the release the editor has placed its cursor; a drag that selected text is left alone.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
         const bool first = m_focusByClick;
         m_focusByClick = false;
         m_movedOn = false;
-        if (sectionCount() > 0)
+        if (!lineEdit()->hasSelectedText() && sectionCount() > 0)
             setSelectedSection(first ? sectionAt(0) : currentSection());
     }
     return QDateTimeEdit::eventFilter(watched, event);
