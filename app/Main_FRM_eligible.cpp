@@ -7,6 +7,7 @@
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSetModel.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
@@ -64,6 +65,7 @@ void TfrmMain::btn_vaccinabiliClick()
     } catch (const std::exception &e) {
         platform::ui().showException(exceptionText(e));
     }
+    DSPazienti->showLoaded();
 }
 
 void TfrmMain::CercaVaccinabili()

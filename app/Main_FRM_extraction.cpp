@@ -6,6 +6,7 @@
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSetModel.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
@@ -53,8 +54,10 @@ bool TfrmMain::AvviaEstrazione(bool bNoVax)
     FNoVax = bNoVax;
     try {
         EstraiVaccinazioni();
+        DSQuorvel->showLoaded();
         return true;
     } catch (const std::exception &e) {
+        DSQuorvel->showLoaded();
         // The buttons come back so that the extraction can be run again.
         f.btn_Carica->setEnabled(true);
         f.btn_EstraiNoVax->setEnabled(true);

@@ -1,6 +1,9 @@
 #include "app/application.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace application {
 namespace {
@@ -23,5 +26,16 @@ void ResetTerminated() { terminated = false; }
 
 QDateTime Now() { return nowSource() ? nowSource()() : QDateTime::currentDateTime(); }
 void SetNowSource(std::function<QDateTime()> source) { nowSource() = std::move(source); }
+
+void SpeakItalian()
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    static QTranslator *qtTranslator = nullptr;
+    if (qtTranslator)
+        return;
+    qtTranslator = new QTranslator(QCoreApplication::instance());
+    if (qtTranslator->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator);
+}
 
 } // namespace application

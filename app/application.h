@@ -1,7 +1,7 @@
 #pragma once
 // What the program's entry and the main window share about the application as a whole: the
-// request to terminate (a failed sign-in) and the clock of the start-up. Both are hooks so that
-// tests can drive the start-up in their own process.
+// request to terminate (a failed sign-in), the clock of the start-up and the language. All are
+// hooks so that tests can drive the start-up in their own process.
 #include <QDateTime>
 #include <functional>
 
@@ -15,6 +15,11 @@ void ResetTerminated(); // for tests
 // The current date and time; tests may inject another clock (nullptr restores the real one).
 QDateTime Now();
 void SetNowSource(std::function<QDateTime()> source);
+
+// The program speaks Italian whatever the machine's locale: the standard buttons of the boxes and
+// dialogs, and the month and day names of the date pickers' calendars. Call after the
+// application object is made, before the first window.
+void SpeakItalian();
 
 // Caption of the plain message boxes: the program's title.
 inline constexpr const char *Title = "Quorvel";

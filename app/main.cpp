@@ -12,8 +12,6 @@
 #include "platform/xdom.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -25,10 +23,7 @@ int main(int argc, char *argv[])
     host::registerZorpaSso();
 
     QApplication app(argc, argv);
-    // The standard buttons of the message boxes and dialogs speak Italian, as on the doctors' desks.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
+    application::SpeakItalian(); // as on the doctors' desks, whatever this machine's locale
     // The main window signs the doctor in while it is made; the other two forms are never shown.
     // The main window is not deleted when it closes: what it made for the life of the process (the
     // bridge with its open server session and call log) ends with the process, untouched.

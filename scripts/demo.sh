@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the demo host if missing, and starts the program on it.
+# Installs what is missing, builds what the demo needs (the program, the host generator and the host
+# libraries; not the tests and benchmarks), creates the demo host if missing, and starts the program.
 # The demo host lives in the user's data folder: ${XDG_DATA_HOME:-~/.local/share}/vaccinazioni-demo/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" vaccinazioni zt-hostgen zorpaapi expzorpa
 build=${BUILD_DIR:-$root/build}
 program="$build/bin/vaccinazioni"
 hostgen="$build/bin/zt-hostgen"

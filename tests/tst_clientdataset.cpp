@@ -93,6 +93,7 @@ private slots:
     void modelFollowsChanges();
     void modelEditsOnlyWritableFields();
     void modelCurrentRowBothWaysAndTitleClick();
+    void modelBoldTitleStaysWithItsField();
 };
 
 void TstClientDataSet::textIsCutToSizeInWindows1252_data()
@@ -665,6 +666,42 @@ void TstClientDataSet::modelCurrentRowBothWaysAndTitleClick()
     QCOMPARE(titles.count(), 1);
     QCOMPARE(titles.at(0).at(0).toInt(), 3);
     QCOMPARE(titles.at(0).at(1).toString(), "Nota");
+}
+
+void TstClientDataSet::modelBoldTitleStaysWithItsField()
+{
+    ClientDataSet ds("T");
+    define(ds);
+    ds.createDataSet();
+    ClientDataSetModel model(&ds);
+    auto bold = [&model] {
+        QList<int> columns;
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold())
+                columns << c;
+        return columns;
+    };
+    model.setTitleBold(model.columnOf("Nota"), true);
+    QCOMPARE(bold(), QList<int>{3});
+    // A field before it hidden, then shown again: the bold title moves with "Nota".
+    ds.fieldByName("Nome").setVisible(false);
+    QCOMPARE(bold(), QList<int>{2});
+    ds.fieldByName("Nome").setVisible(true);
+    QCOMPARE(bold(), QList<int>{3});
+    // Hidden itself, no title is bold; shown again, its title is.
+    ds.fieldByName("Nota").setVisible(false);
+    QCOMPARE(bold(), QList<int>{});
+    ds.fieldByName("Nota").setVisible(true);
+    QCOMPARE(bold(), QList<int>{3});
+    // One bold title at most: another one takes it, whatever column was made bold before.
+    QSignalSpy header(&model, &QAbstractItemModel::headerDataChanged);
+    model.setTitleBold(0, true);
+    QCOMPARE(bold(), QList<int>{0});
+    QCOMPARE(header.count(), 2); // the old title is repainted too
+    model.setTitleBold(3, false); // not bold: nothing changes
+    QCOMPARE(bold(), QList<int>{0});
+    model.setTitleBold(0, false);
+    QCOMPARE(bold(), QList<int>{});
 }
 
 QTEST_MAIN(TstClientDataSet)

@@ -1,7 +1,8 @@
 // The main window as the doctor sees it after signing in: nothing overlaps and no caption is cut,
 // at the design size and at the smallest size. With ZT_SCREENSHOT set, the window at its design
-// size is also saved as a picture there; with ZT_SCREENSHOT_REGISTRY naming the registry file of a
-// demo host, the run signs in to that host through the log-in dialog as the demo doctor.
+// size is also saved as a picture there, and with ZT_SCREENSHOT_EXTRACTION after an extraction; with
+// ZT_SCREENSHOT_REGISTRY naming the registry file of a demo host, the run signs in to that host
+// through the log-in dialog as the demo doctor.
 #include "app/Main_FRM.h"
 #include "app/application.h"
 #include "app/formLogin.h"
@@ -64,6 +65,7 @@ private:
 void TstMainWindowLayout::initTestCase()
 {
     apptest::registerObjects();
+    application::SpeakItalian(); // as the program's entry does
     m_ui = std::make_unique<platform::ScopedScriptedUi>();
     const QString demoRegistry = qEnvironmentVariable("ZT_SCREENSHOT_REGISTRY");
     if (demoRegistry.isEmpty()) {
@@ -89,6 +91,14 @@ void TstMainWindowLayout::initTestCase()
     const QString shot = qEnvironmentVariable("ZT_SCREENSHOT");
     if (!shot.isEmpty())
         QVERIFY(m_window->grab().save(shot));
+    // And after an extraction of the demo host's vaccinations, with the grid full.
+    const QString extracted = qEnvironmentVariable("ZT_SCREENSHOT_EXTRACTION");
+    if (!extracted.isEmpty()) {
+        m_window->findChild<QPushButton *>(QStringLiteral("btn_Carica"))->click();
+        QVERIFY((*m_ui)->exceptions().isEmpty());
+        QVERIFY(m_window->findChild<QTableView *>(QStringLiteral("GridQuorvel"))->model()->rowCount() > 0);
+        QVERIFY(m_window->grab().save(extracted));
+    }
 }
 
 void TstMainWindowLayout::cleanupTestCase()

@@ -1,8 +1,10 @@
 #include "platform/dataset/ClientDataSetModel.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
 
@@ -44,7 +46,6 @@ ClientDataSetModel::ClientDataSetModel(ClientDataSet *dataSet, QObject *parent)
 void ClientDataSetModel::rebuildColumns()
 {
     m_columns.clear();
-    m_boldColumns.clear();
     if (!m_dataSet)
         return;
     for (int i = 0; i < m_dataSet->fieldCount(); ++i)
@@ -68,14 +69,20 @@ int ClientDataSetModel::columnOf(const QString &fieldName) const
     return it == m_columns.end() ? -1 : int(it - m_columns.begin());
 }
 
+bool ClientDataSetModel::titleBold(int column) const
+{
+    return m_boldField >= 0 && column >= 0 && column < int(m_columns.size())
+           && m_columns[size_t(column)] == m_boldField;
+}
+
 void ClientDataSetModel::setTitleBold(int column, bool bold)
 {
     if (column < 0 || column >= int(m_columns.size()) || titleBold(column) == bold)
         return;
-    if (bold)
-        m_boldColumns.insert(column);
-    else
-        m_boldColumns.remove(column);
+    const int before = columnOf(m_boldField >= 0 ? m_dataSet->field(m_boldField).fieldName() : QString());
+    m_boldField = bold ? m_columns[size_t(column)] : -1;
+    if (before >= 0)
+        emit headerDataChanged(Qt::Horizontal, before, before);
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -166,8 +173,12 @@ void ClientDataSetModel::clickTitle(int column)
 
 void ClientDataSetModel::attachView(QTableView *view)
 {
+    m_views << view;
     view->setModel(this);
+    view->horizontalHeader()->setResizeContentsPrecision(kSampledRows);
     view->horizontalHeader()->setSectionsClickable(true);
+    // A bold title means the order of the rows: the current cell's column does not get one too.
+    view->horizontalHeader()->setHighlightSections(false);
     connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientDataSetModel::clickTitle);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -183,6 +194,35 @@ void ClientDataSetModel::attachView(QTableView *view)
         view->selectionModel()->setCurrentIndex(index(row, std::min(column, columnCount() - 1)),
                                                 QItemSelectionModel::ClearAndSelect);
     });
+}
+
+void ClientDataSetModel::showLoaded()
+{
+    if (m_dataSet && m_dataSet->state() == ClientDataSet::State::Browse && !m_dataSet->isEmpty())
+        m_dataSet->first();
+    for (QTableView *view : std::as_const(m_views)) {
+        if (!view)
+            continue;
+        view->scrollToTop();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+        QHeaderView *header = view->horizontalHeader();
+        QFont boldFont = header->font();
+        boldFont.setBold(true);
+        const QFontMetrics plain(header->font()), bold(boldFont);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            // The title keeps its room when a click on it turns it bold.
+            const QString title = headerData(c, Qt::Horizontal).toString();
+            int titleWidth = header->sectionSizeHint(c);
+            if (!titleBold(c))
+                titleWidth += std::max(0, bold.horizontalAdvance(title) - plain.horizontalAdvance(title));
+            // The view measures at most the header's precision in rows: fast on large loads.
+            const auto *measured = static_cast<const QAbstractItemView *>(view);
+            const int valuesWidth = std::min(measured->sizeHintForColumn(c), kMaxColumnWidth);
+            header->resizeSection(c, std::max(titleWidth, valuesWidth));
+        }
+    }
 }
 
 } // namespace platform

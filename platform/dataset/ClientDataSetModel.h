@@ -7,7 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
-#include <QSet>
+#include <QList>
 #include <vector>
 
 class QTableView;
@@ -23,13 +23,20 @@ public:
     Field *fieldAt(int column) const; // nullptr outside the columns
     int columnOf(const QString &fieldName) const; // -1 for a missing or hidden field
 
-    // Bold titles (the sorted column). Reset when the columns change.
+    // The bold title marks the column the rows are ordered by: one at most, and it stays with its
+    // field when the columns change (fields shown or hidden by a new load).
     void setTitleBold(int column, bool bold);
-    bool titleBold(int column) const { return m_boldColumns.contains(column); }
+    bool titleBold(int column) const;
 
     // Shows the model in the view, keeps the view's current row and the dataset's current record
     // together, and turns clicks on the view's column titles into titleClicked.
     void attachView(QTableView *view);
+
+    // After a load: the first record current and the attached views at their top left, each column
+    // as wide as its title (bold included) and the widest of a sample of its values, up to a cap.
+    void showLoaded();
+    static constexpr int kMaxColumnWidth = 320; // pixels; a longer value is cut, its title never
+    static constexpr int kSampledRows = 200;    // rows measured per column, around the visible ones
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,7 +59,8 @@ private:
 
     QPointer<ClientDataSet> m_dataSet;
     std::vector<int> m_columns; // field index of each column
-    QSet<int> m_boldColumns;
+    int m_boldField = -1;       // field index of the bold title
+    QList<QPointer<QTableView>> m_views;
     bool m_syncing = false;
 };
 
