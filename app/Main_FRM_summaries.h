@@ -27,8 +27,8 @@ void SalvaXmlRiepilogoSuFile(platform::XmlDocument &doc, const QString &path);
 QString PrimaRigaMessaggio(const QString &message);
 
 // Converts the summary XML with the stylesheet (relative to the program's folder) and renders the
-// PDF at pdfPath, with the hourglass meanwhile. The renderer replaces the file only once the new one
-// is complete, so a failure leaves an earlier PDF as it was. A failure is told in one line
+// PDF at pdfPath, with the hourglass meanwhile. The new PDF takes the place of an earlier one only
+// once it is complete, so a failure leaves that one as it was. A failure is told in one line
 // ("Impossibile creare il PDF: " and the reason) and gives false.
 bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, const QString &xml, const QString &pdfPath,
                       QWidget *owner);

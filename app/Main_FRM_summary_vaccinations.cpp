@@ -19,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace {
 
@@ -84,6 +87,38 @@ QString PrimaRigaMessaggio(const QString &message)
     return QString();
 }
 
+namespace {
+
+// Renders into a new file beside the chosen one and puts it in that one's place only once it is
+// complete, so that an earlier PDF of that name stays as it was whatever the renderer does. Gives
+// the reason of a failure, or an empty text.
+QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &sFo, const QString &pdfPath)
+{
+    const QFileInfo destinazione(pdfPath);
+    QTemporaryFile nuovo(destinazione.absoluteDir().filePath(destinazione.fileName() + QStringLiteral(".XXXXXX")));
+    if (!nuovo.open())
+        return QStringLiteral("impossibile scrivere nella cartella ") + destinazione.absolutePath();
+    nuovo.close();
+    try {
+        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(nuovo.fileName())};
+        foEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
+    } catch (const std::exception &e) {
+        const QString motivo = PrimaRigaMessaggio(exceptionText(e));
+        return motivo.isEmpty() ? QStringLiteral("errore del programma di stampa") : motivo;
+    }
+    if (QFileInfo(nuovo.fileName()).size() <= 0)
+        return QStringLiteral("il programma di stampa non ha scritto il file ") + pdfPath;
+    // rename() replaces the earlier file in one step.
+    std::error_code errore;
+    std::filesystem::rename(QFile::encodeName(nuovo.fileName()).toStdString(), QFile::encodeName(destinazione.absoluteFilePath()).toStdString(),
+                            errore);
+    if (errore)
+        return QStringLiteral("impossibile sostituire ") + pdfPath;
+    return QString();
+}
+
+} // namespace
+
 bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, const QString &xml, const QString &pdfPath,
                       QWidget *owner)
 {
@@ -98,16 +133,7 @@ bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, 
         if (motivo.isEmpty())
             motivo = QStringLiteral("la conversione con ") + xsl + QStringLiteral(" non ha dato alcun testo");
     } else {
-        try {
-            platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(pdfPath)};
-            foEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
-            if (!QFileInfo(pdfPath).isFile())
-                motivo = QStringLiteral("il file ") + pdfPath + QStringLiteral(" non è stato scritto");
-        } catch (const std::exception &e) {
-            motivo = PrimaRigaMessaggio(exceptionText(e));
-            if (motivo.isEmpty())
-                motivo = QStringLiteral("errore del programma di stampa");
-        }
+        motivo = renderizzaAccanto(foEngine, sFo, pdfPath);
     }
     platform::ui().setWaitCursor(false);
     if (motivo.isEmpty())

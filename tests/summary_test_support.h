@@ -209,7 +209,7 @@ inline QString breakRendering(Fixture &f, RenderFailure failure, const QTemporar
         return QStringLiteral("FOEngine.RenderToPath(x.pdf): fop failed: SEVERE: pagina troppo stretta");
     case RenderFailure::RendererWritesNothing:
         f.window->FOEngine = platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>()));
-        return QStringLiteral("il file ") + pdf + QStringLiteral(" non è stato scritto");
+        return QStringLiteral("il programma di stampa non ha scritto il file ") + pdf;
     }
     return QString();
 }

@@ -304,7 +304,8 @@ void TstSummaryEligible::failedRenderingKeepsTheEarlierPdf_data()
     QTest::newRow("missing stylesheet, name without extension") << RenderFailure::MissingStylesheet << "stampa" << true;
     QTest::newRow("stylesheet giving no XSL-FO") << RenderFailure::StylesheetWithoutOutput << "stampa.pdf" << true;
     QTest::newRow("renderer raising") << RenderFailure::RendererRaises << "stampa.pdf" << true;
-    QTest::newRow("renderer writing nothing") << RenderFailure::RendererWritesNothing << "stampa.pdf" << false;
+    QTest::newRow("renderer raising, no earlier PDF") << RenderFailure::RendererRaises << "stampa.pdf" << false;
+    QTest::newRow("renderer writing nothing") << RenderFailure::RendererWritesNothing << "stampa.pdf" << true;
 }
 
 void TstSummaryEligible::failedRenderingKeepsTheEarlierPdf()
@@ -338,7 +339,8 @@ void TstSummaryEligible::failedRenderingKeepsTheEarlierPdf()
     QCOMPARE(boxes.first().caption, QStringLiteral("Quorvel"));
     QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
     QCOMPARE(summarytest::fileBytes(pdf), earlier ? old : QByteArray());
-    QCOMPARE(QFile::exists(pdf), earlier);
+    // Nothing half-made beside it either.
+    QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files | QDir::Hidden), earlier ? QStringList{"stampa.pdf"} : QStringList());
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QVERIFY(!QFile::exists(f.file(QStringLiteral("stampa.xls"))));

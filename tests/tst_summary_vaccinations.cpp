@@ -303,7 +303,8 @@ void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf_data()
     QTest::newRow("missing stylesheet") << RenderFailure::MissingStylesheet << true;
     QTest::newRow("stylesheet giving no XSL-FO") << RenderFailure::StylesheetWithoutOutput << true;
     QTest::newRow("renderer raising") << RenderFailure::RendererRaises << true;
-    QTest::newRow("renderer writing nothing") << RenderFailure::RendererWritesNothing << false;
+    QTest::newRow("renderer raising, no earlier PDF") << RenderFailure::RendererRaises << false;
+    QTest::newRow("renderer writing nothing") << RenderFailure::RendererWritesNothing << true;
 }
 
 void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
@@ -338,7 +339,9 @@ void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
     QCOMPARE(boxes.at(1).flags, mb::OK | mb::ICONERROR);
     QCOMPARE(boxes.at(1).owner, f.window.get());
     QCOMPARE(summarytest::fileBytes(path), earlier ? old : QByteArray());
-    QCOMPARE(QFile::exists(path), earlier);
+    // Nothing half-made beside it either.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             earlier ? QStringList{"riepilogo.pdf"} : QStringList());
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(!QFile::exists(f.file(QStringLiteral("riepilogo.xls"))));
