@@ -80,6 +80,7 @@ void TfrmMain::btn_EstraiNoVaxClick()
     if (!AvviaEstrazione(true))
         return;
     m_ui->btn_Salva->setEnabled(false);
+    m_ui->btn_save_csv->setEnabled(false); // the registry takes administered doses only
     m_ui->btn_Carica->setEnabled(true);
     m_ui->btn_EstraiNoVax->setEnabled(true);
 }

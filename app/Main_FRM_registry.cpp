@@ -2,16 +2,20 @@
 // region "130" (a delimited text file in the system's 8-bit code page).
 #include "app/Main_FRM.h"
 
+#include "app/exceptiontext.h"
 #include "app/frmAmbulatorio.h"
 #include "app/user.h"
 #include "bridge/tools.h"
 #include "platform/codepage.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/savefile.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
-#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -33,11 +37,58 @@ const QStringList &intestazioneRegistro()
     return nomi;
 }
 
+// The grid's field behind each column of a record line that takes its value from one, by position
+// (empty for the others): named when a value must be corrected.
+const QStringList &campiRegistro()
+{
+    static const QStringList campi{
+        QString(), QString(), QStringLiteral("CodiceFiscale"), QString(), QString(), QString(), QString(), QStringLiteral("Dose"),
+        QStringLiteral("Minsan"), QStringLiteral("numero_lotto"), QStringLiteral("data_scadenza_lotto"),
+    };
+    return campi;
+}
+
 // One line of the file: the fields as they are, joined by ";" (the registry takes no quoting),
 // in the system's code page, ended by CR LF.
 QByteArray rigaRegistro(const QStringList &campi)
 {
     return platform::toWindows1252(campi.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
+}
+
+// The format has no quoting: a ";" would shift the fields after it, a line break would split the
+// record, and the other control characters have no place in it.
+bool carattereNonAmmesso(QChar c) { return c == QLatin1Char(';') || c.category() == QChar::Other_Control; }
+
+// A value as the message shows it: the control characters written out.
+QString valoreVisibile(const QString &valore)
+{
+    QString testo;
+    for (const QChar c : valore) {
+        if (c == QLatin1Char('\r'))
+            testo += QStringLiteral("<CR>");
+        else if (c == QLatin1Char('\n'))
+            testo += QStringLiteral("<LF>");
+        else if (c == QLatin1Char('\t'))
+            testo += QStringLiteral("<TAB>");
+        else if (c.category() == QChar::Other_Control)
+            testo += QStringLiteral("<0x%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+        else
+            testo += c;
+    }
+    return testo;
+}
+
+// What the user reads when a value cannot go into the file: the patient, the column (and the grid's
+// field behind it) and the value with its control characters written out.
+QString messaggioValoreNonAmmesso(const QString &paziente, qsizetype colonna, const QString &valore)
+{
+    const QString campo = campiRegistro().value(colonna);
+    return QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: per il paziente ") + valoreVisibile(paziente)
+           + QStringLiteral(" la colonna ") + intestazioneRegistro().at(colonna)
+           + (campo.isEmpty() ? QString() : QStringLiteral(" (campo ") + campo + QStringLiteral(")")) + QStringLiteral(" vale \"")
+           + valoreVisibile(valore)
+           + QStringLiteral("\", che contiene \";\", un a capo o un carattere di controllo. Correggere il valore nella griglia e "
+                            "salvare di nuovo.");
 }
 
 } // namespace
@@ -78,6 +129,13 @@ void TfrmMain::btn_save_csvClick()
     // only then.
     if (FRegione != QLatin1String("130") || FTipo != VAC_INFLUENZA)
         return;
+    // Refusals would reach the registry as administered doses.
+    if (FNoVax) {
+        platform::ui().messageBox({QStringLiteral("Il file per l'anagrafe vaccinale regionale contiene solo le vaccinazioni eseguite: "
+                                                  "usare \"Estrai\"."),
+                                   QStringLiteral("Errore"), platform::mb::OK, this});
+        return;
+    }
     // The dialog goes with the main window; it keeps the chosen municipality as a host option.
     auto *frmDatiAmbulatorio = new TfrmDatiAmbulatorio(this);
     frmDatiAmbulatorio->SetQuenbrik(Quenbrik());
@@ -85,37 +143,21 @@ void TfrmMain::btn_save_csvClick()
     if (frmDatiAmbulatorio->exec() != QDialog::Accepted)
         return;
 
-    const QDate dal = m_ui->edt_Dal->date();
-    QString sNomeFile = User()->CodiceFiscale() + QStringLiteral("_") + QStringLiteral("%1").arg(dal.year(), 4, 10, QLatin1Char('0'))
-                        + QStringLiteral(".csv");
-    if (!ScegliFile(this, QString(), QStringLiteral("File csv|*.csv"), QStringLiteral(".\\"), QStringLiteral("Report"), sNomeFile))
-        return;
-
-    if (QFile::exists(sNomeFile))
-        QFile::remove(sNomeFile);
-    if (QFile::exists(sNomeFile)) {
-        platform::ui().messageBox({QStringLiteral("Non riesco a scrivere su ") + sNomeFile, QStringLiteral("Errore"), platform::mb::OK, this});
-        return;
-    }
-
     // The same on every line: the doctor, the region and the clinic's municipality.
     const TUser &medico = *User();
     const QString azienda = FRegione + medico.Usl();
     const QString istat = frmDatiAmbulatorio->ISTATAmbulatorio();
     const QString comune = frmDatiAmbulatorio->ComuneAmbulatorio();
 
-    QFile file(sNomeFile);
-    bool scritto = false;
+    // Every line is built and checked before anything is written.
+    QList<QStringList> righe;
     try {
-        scritto = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                  && file.write(rigaRegistro(intestazioneRegistro())) >= 0;
         platform::ClientDataSet &ds = *ClientDSQuorvel;
         auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
-        if (scritto)
-            ds.first();
+        ds.first();
         // While the vitamin-D view is on, only the records it keeps are counted and visited.
-        const int nRecord = scritto ? ds.recordCount() : 0;
-        for (int i = 0; i < nRecord && scritto; ++i) {
+        const int nRecord = ds.recordCount();
+        for (int i = 0; i < nRecord; ++i) {
             const double data = ds.fieldByName(QStringLiteral("Data")).asDateTime();
             const QString dose = testo("Dose");
             const QStringList campi{
@@ -150,17 +192,47 @@ void TfrmMain::btn_save_csvClick()
                 azienda,
                 QStringLiteral("3"),
             };
-            scritto = file.write(rigaRegistro(campi)) >= 0;
+            for (qsizetype c = 0; c < campi.size(); ++c) {
+                if (std::none_of(campi.at(c).cbegin(), campi.at(c).cend(), carattereNonAmmesso))
+                    continue;
+                const QString paziente = testo("Cognome") + QStringLiteral(" ") + testo("Nome") + QStringLiteral(" (")
+                                         + testo("CodiceFiscale") + QStringLiteral(")");
+                platform::ui().messageBox({messaggioValoreNonAmmesso(paziente, c, campi.at(c)), QStringLiteral("Errore"), platform::mb::OK, this});
+                return;
+            }
+            righe << campi;
             ds.next();
         }
-        scritto = scritto && file.flush();
-    } catch (const std::exception &) {
-        scritto = false;
+    } catch (const std::exception &e) {
+        // Nothing has been written yet.
+        platform::ui().showException(exceptionText(e));
+        return;
     }
-    // Closed with whatever it already holds.
+
+    const QDate dal = m_ui->edt_Dal->date();
+    QString sNomeFile = User()->CodiceFiscale() + QStringLiteral("_") + QStringLiteral("%1").arg(dal.year(), 4, 10, QLatin1Char('0'))
+                        + QStringLiteral(".csv");
+    if (!ScegliFile(this, QString(), QStringLiteral("File csv|*.csv"), QStringLiteral(".\\"), QStringLiteral("Report"), sNomeFile))
+        return;
+
+    // The new file replaces an earlier one only once it is complete; something that cannot be
+    // replaced (a folder of that name, a read-only file) is told before anything is written.
+    const QFileInfo destinazione(sNomeFile);
+    if (destinazione.exists() && (!destinazione.isFile() || !destinazione.isWritable())) {
+        platform::ui().messageBox({QStringLiteral("Non riesco a scrivere su ") + sNomeFile, QStringLiteral("Errore"), platform::mb::OK, this});
+        return;
+    }
+    QSaveFile file(sNomeFile);
+    bool scritto = file.open(QIODevice::WriteOnly);
+    for (qsizetype i = -1; scritto && i < righe.size(); ++i) {
+        const QByteArray riga = rigaRegistro(i < 0 ? intestazioneRegistro() : righe.at(i));
+        scritto = file.write(riga) == riga.size();
+    }
     if (file.isOpen()) {
-        file.close();
-        scritto = scritto && file.error() == QFileDevice::NoError;
+        if (scritto)
+            scritto = platform::commitSaveFile(file);
+        else
+            file.cancelWriting(); // the temporary file goes; an earlier file stays as it was
     }
     if (!scritto) {
         const QString errore = QStringLiteral("Errore in salva file csv (") + sNomeFile + QStringLiteral(")");

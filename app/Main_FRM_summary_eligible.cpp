@@ -16,7 +16,6 @@
 #include "platform/xmldocument.h"
 #include "ui_Main_FRM.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 QString TfrmMain::EstraiFasceVaccinabili()
@@ -27,6 +26,8 @@ QString TfrmMain::EstraiFasceVaccinabili()
     const StrArray codici = Fascia()->FaFasceCod;
     QList<int> totali(codici.size(), 0);
 
+    // The walk needs the patients grouped; the grid keeps the order it showed.
+    const OrdineGriglia ordine(*PazientiDS);
     PazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
     if (!XMLDoc)
         XMLDoc = std::make_shared<platform::XmlDocument>();
@@ -71,7 +72,6 @@ QString TfrmMain::EstraiFasceVaccinabili()
     XMLDoc->setActive(false);
     FFileXml = sFileXml;
     FFilePdf = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinabili.pdf");
-    PazientiDS->setIndexName(QStringLiteral("PazientiDSIndex1"));
     return sXml;
 }
 
@@ -79,7 +79,10 @@ void TfrmMain::btn_StampaVaccinabiliClick()
 {
     try {
         platform::setCurrentDirectory(zt_tools::appl_directory());
-        EstraiFasceVaccinabili();
+        // A walk that failed has been told and wrote nothing: the file of an earlier summary must
+        // not be printed in its place.
+        if (EstraiFasceVaccinabili().isEmpty())
+            return;
 
         // The conversion gets the file as the parser reads it back.
         const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
@@ -93,32 +96,25 @@ void TfrmMain::btn_StampaVaccinabiliClick()
             return;
         platform::setCurrentDirectory(sCartella);
 
-        if (QFile::exists(sFilePdf))
-            QFile::remove(sFilePdf);
-        platform::ui().setWaitCursor(true);
         QString sNome = QFileInfo(sFilePdf).fileName();
         if (!sNome.contains(QLatin1String(".pdf"))) {
             sFilePdf += QStringLiteral(".pdf");
             sNome += QStringLiteral(".pdf");
         }
         if (sNome == QLatin1String(".pdf")) {
-            platform::ui().setWaitCursor(false);
             platform::ui().messageBox({QStringLiteral("Inserire un nome per il file PDF. Impossibile salvare!\r\n"), QStringLiteral("Errore"),
                                        platform::mb::OK | platform::mb::ICONERROR, this});
             return;
         }
 
-        const QString sFo = zt_tools::xslt_converter_string_to_xml_string(QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml);
-        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(sFilePdf)};
-        FOEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
-        platform::ui().setWaitCursor(false);
+        // An earlier PDF of that name stays until the new one is complete.
+        if (!CreaPdfRiepilogo(FOEngine, QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml, sFilePdf, this))
+            return;
 
         if (FTipo == VAC_INFLUENZA || FTipo == VAC_PNEUMOCOCCO)
             SaveExcelFasceVaccinabili();
 
-        // Opened by the desktop's viewer, never through a command line built from the name.
-        if (QFile::exists(sFilePdf))
-            platform::ui().openWithDefaultApplication(QFileInfo(sFilePdf).absoluteFilePath());
+        ApriPdfRiepilogo(sFilePdf, this);
     } catch (const std::exception &e) {
         platform::ui().setWaitCursor(false);
         platform::ui().messageBox({exceptionText(e), QString::fromLatin1(application::Title), platform::mb::OK, this});

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
+#include "bridge/tools.h"
 #include "bridge/zt_tools.h"
 #include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -17,6 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace {
 
@@ -72,6 +77,97 @@ void SalvaXmlRiepilogoSuFile(platform::XmlDocument &doc, const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+QString PrimaRigaMessaggio(const QString &message)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("[\\r\\n]"));
+    for (const QString &line : message.split(lineEnd)) {
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    }
+    return QString();
+}
+
+namespace {
+
+// Renders into a new file beside the chosen one and puts it in that one's place only once it is
+// complete, so that an earlier PDF of that name stays as it was whatever the renderer does. Gives
+// the reason of a failure, or an empty text.
+QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &sFo, const QString &pdfPath)
+{
+    const QFileInfo destinazione(pdfPath);
+    QTemporaryFile nuovo(destinazione.absoluteDir().filePath(destinazione.fileName() + QStringLiteral(".XXXXXX")));
+    if (!nuovo.open())
+        return QStringLiteral("impossibile scrivere nella cartella ") + destinazione.absolutePath();
+    nuovo.close();
+    try {
+        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(nuovo.fileName())};
+        foEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
+    } catch (const std::exception &e) {
+        const QString motivo = PrimaRigaMessaggio(exceptionText(e));
+        return motivo.isEmpty() ? QStringLiteral("errore del programma di stampa") : motivo;
+    }
+    if (QFileInfo(nuovo.fileName()).size() <= 0)
+        return QStringLiteral("il programma di stampa non ha scritto il file ") + pdfPath;
+    // rename() replaces the earlier file in one step.
+    std::error_code errore;
+    std::filesystem::rename(QFile::encodeName(nuovo.fileName()).toStdString(), QFile::encodeName(destinazione.absoluteFilePath()).toStdString(),
+                            errore);
+    if (errore)
+        return QStringLiteral("impossibile sostituire ") + pdfPath;
+    return QString();
+}
+
+} // namespace
+
+bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, const QString &xml, const QString &pdfPath,
+                      QWidget *owner)
+{
+    QString motivo;
+    platform::ui().setWaitCursor(true);
+    tools::take_last_error();
+    const QString sFo = zt_tools::xslt_converter_string_to_xml_string(xsl, xml);
+    if (sFo.trimmed().isEmpty()) {
+        // The conversion keeps its reason as the last error, after the name of the operation.
+        static const QRegularExpression operation(QStringLiteral("^[\\w.]+\\(\\)\\s*:\\s*"));
+        motivo = PrimaRigaMessaggio(tools::take_last_error()).remove(operation);
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("la conversione con ") + xsl + QStringLiteral(" non ha dato alcun testo");
+    } else {
+        motivo = renderizzaAccanto(foEngine, sFo, pdfPath);
+    }
+    platform::ui().setWaitCursor(false);
+    if (motivo.isEmpty())
+        return true;
+    platform::ui().messageBox({QStringLiteral("Impossibile creare il PDF: ") + motivo, QString::fromLatin1(application::Title),
+                               platform::mb::OK | platform::mb::ICONERROR, owner});
+    return false;
+}
+
+void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner)
+{
+    // Opened by the desktop's viewer, never through a command line built from the name.
+    const QString path = QFileInfo(pdfPath).absoluteFilePath();
+    if (!platform::ui().openWithDefaultApplication(path))
+        platform::ui().messageBox({QStringLiteral("Salvato in: ") + path, QStringLiteral("Export vaccinazioni"), platform::mb::OK, owner});
+}
+
+OrdineGriglia::OrdineGriglia(platform::ClientDataSet &dataSet)
+    : m_dataSet(dataSet), m_indexName(dataSet.indexName()), m_indexFieldNames(dataSet.indexFieldNames())
+{
+}
+
+OrdineGriglia::~OrdineGriglia()
+{
+    try {
+        if (!m_indexFieldNames.isEmpty())
+            m_dataSet.setIndexFieldNames(m_indexFieldNames);
+        else
+            m_dataSet.setIndexName(m_indexName);
+    } catch (const std::exception &) {
+        // Not expected (the order existed a moment ago), and a destructor must not throw.
+    }
+}
+
 void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categoria, const std::function<QString()> &nome,
                                const QString &fascia)
 {
@@ -115,8 +211,9 @@ void TfrmMain::CreaXmlRiepilogo()
             EstraiRiepilogoVaccinazioni();
         else
             EstraiRiepilogoLista();
-    } catch (const std::exception &) {
-        // The summary is simply not written; the caller goes on with the file of before.
+    } catch (const std::exception &e) {
+        // Nothing is written and FileXml keeps its value; the handler tells why.
+        tools::set_last_error(exceptionText(e));
     }
 }
 
@@ -131,6 +228,7 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
     else if (f.chk_zoster->isChecked())
         sCampagna = QStringLiteral("herpes zoster ");
 
+    const OrdineGriglia ordine(*ClientDSQuorvel);
     ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
     if (!XMLDoc)
         XMLDoc = std::make_shared<platform::XmlDocument>();
@@ -217,15 +315,26 @@ void TfrmMain::SalvaXmlRiepilogo()
     XMLDoc->setActive(false);
     FFileXml = sFileXml;
     FFilePdf = sFilePdf;
-    ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex1"));
 }
 
 void TfrmMain::btn_SalvaClick()
 {
+    // A summary that cannot be written stops here: the file of an earlier summary, of another
+    // period or kind, must never be rendered in its place.
+    const QString sFileXmlPrima = FFileXml;
+    FFileXml.clear();
+    tools::take_last_error();
     CreaXmlRiepilogo();
+    if (FFileXml.isEmpty()) {
+        FFileXml = sFileXmlPrima;
+        platform::ui().messageBox({QStringLiteral("Impossibile creare il riepilogo delle vaccinazioni: ")
+                                       + PrimaRigaMessaggio(tools::take_last_error()),
+                                   QString::fromLatin1(application::Title), platform::mb::OK | platform::mb::ICONERROR, this});
+        return;
+    }
 
     // The conversion gets the file as the parser reads it back, not the tree held in memory; a
-    // file that cannot be loaded gives an empty text.
+    // file that cannot be loaded gives an empty text, which the conversion refuses.
     QString sXml;
     try {
         const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
@@ -258,23 +367,15 @@ void TfrmMain::btn_SalvaClick()
             sXsl = QStringLiteral("xslt/Quorvel_lista_to_pdf.xsl");
         }
 
-        if (QFile::exists(FFilePdf))
-            QFile::remove(FFilePdf);
-
-        platform::ui().setWaitCursor(true);
-        const QString sFo = zt_tools::xslt_converter_string_to_xml_string(sXsl, sXml);
-        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(FFilePdf)};
-        FOEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
-        platform::ui().setWaitCursor(false);
-
-        // Opened by the desktop's viewer, never through a command line built from the name.
-        if (QFile::exists(FFilePdf))
-            platform::ui().openWithDefaultApplication(QFileInfo(FFilePdf).absoluteFilePath());
+        // An earlier PDF of that name stays until the new one is complete.
+        if (!CreaPdfRiepilogo(FOEngine, sXsl, sXml, FFilePdf, this))
+            return;
+        ApriPdfRiepilogo(FFilePdf, this);
 
         if (bExcel)
             SalvaRiepilogoExcel();
-    } catch (const std::exception &) {
-        // No message: the PDF that does not open is the sign.
+    } catch (const std::exception &e) {
         platform::ui().setWaitCursor(false);
+        platform::ui().showException(exceptionText(e));
     }
 }

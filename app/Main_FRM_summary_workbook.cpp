@@ -1,8 +1,10 @@
 // The workbook of the vaccinations by band: one sheet per vaccine (code and Minsan code), on each
 // the categories by age band with a totals row, computed from the vaccinations dataset.
 #include "app/Main_FRM.h"
+#include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -13,6 +15,14 @@
 
 void TfrmMain::SalvaRiepilogoExcel()
 {
+    // The sheets need the rows grouped by vaccine; the grid, and the exports that follow its
+    // order, keep the order it showed.
+    const OrdineGriglia ordine(*ClientDSQuorvel);
+    QString sFileName;
+    const auto mostraErrore = [&](const QString &errore) {
+        platform::ui().messageBox({QStringLiteral("Impossibile salvare ") + sFileName + QStringLiteral(": ") + PrimaRigaMessaggio(errore),
+                                   QStringLiteral("Export vaccinazioni"), platform::mb::OK | platform::mb::ICONERROR, this});
+    };
     try {
         const Ui::frmMain &f = *m_ui;
         // Not the summary XML's campaign word: more campaigns, and herpes zoster in capitals.
@@ -35,8 +45,8 @@ void TfrmMain::SalvaRiepilogoExcel()
         QList<int> totali(nFasce, 0);
 
         ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
-        QString sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
-                            + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
+        sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
+                    + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
         if (!ScegliFile(this, QString(), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"), QStringLiteral("Excel"), sFileName))
             return;
         XLSWrite->setFileName(sFileName);
@@ -57,7 +67,7 @@ void TfrmMain::SalvaRiepilogoExcel()
         sMinsan.clear();
 
         XLSWrite->OpenFile();
-        bool completed = false;
+        QString sErrore;
         try {
             const QString sTitolo = QStringLiteral("Vaccinazioni ") + sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy"))
                                     + QStringLiteral(" Dr. ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
@@ -134,16 +144,20 @@ void TfrmMain::SalvaRiepilogoExcel()
             // Also rows without a vaccine code, which begin no sheet, are counted on one.
             if (hasRighe)
                 chiudiFoglio();
-            completed = true;
-        } catch (const std::exception &) {
-            // What was written is still saved below; the closing message is left out.
+        } catch (const std::exception &e) {
+            // What was written is still saved below, and the failure told instead of "Salvato in: ".
+            sErrore = exceptionText(e);
         }
         // A save that failed was shown by the writer: it is not reported as saved.
         const bool salvato = XLSWrite->CloseFile();
-        if (completed && salvato)
+        if (!sErrore.isEmpty())
+            mostraErrore(sErrore);
+        else if (salvato)
             platform::ui().messageBox({QStringLiteral("Salvato in: ") + XLSWrite->FileName(), QStringLiteral("Export vaccinazioni"),
                                        platform::mb::OK, this});
-    } catch (const std::exception &) {
-        // A workbook that cannot be opened (a refused sheet name) leaves no file and no message.
+    } catch (const std::exception &e) {
+        // For instance two sheet names that agree in their first 31 characters: the workbook
+        // cannot be opened and no file is written.
+        mostraErrore(exceptionText(e));
     }
 }

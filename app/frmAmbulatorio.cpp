@@ -7,8 +7,6 @@
 #include "bridge/zt_wrap_quenbrik.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <utility>
 
 namespace {
 const QString kCaller = QStringLiteral("zt_gate");
@@ -26,13 +24,9 @@ TfrmDatiAmbulatorio::~TfrmDatiAmbulatorio() = default;
 
 bool TfrmDatiAmbulatorio::event(QEvent *event)
 {
-    // Only activation from another window of ours counts: coming back from another application
-    // must not replace what the user has looked up meanwhile with the stored municipality.
-    if (event->type() == QEvent::Show)
-        m_leftApplication = false;
-    else if (event->type() == QEvent::WindowDeactivate)
-        m_leftApplication = QGuiApplication::focusWindow() == nullptr;
-    else if (event->type() == QEvent::WindowActivate && !std::exchange(m_leftApplication, false))
+    // Filled once as it opens: coming back to it from another window (a message box of ours,
+    // another application) must not replace what the user has looked up meanwhile.
+    if (event->type() == QEvent::Show && !event->spontaneous())
         FormActivate();
     return QDialog::event(event);
 }

@@ -45,5 +45,4 @@ private:
     QString FComuneAmbulatorio;
     QString FRegione;
     Tzt_wrap_quenbrik *FQuenbrik = nullptr;
-    bool m_leftApplication = false; // the last deactivation went to another application
 };

@@ -4,6 +4,7 @@
 #include "app/Main_FRM.h"
 #include "app/application.h"
 #include "app_test_host.h"
+#include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/msxmldom.h"
 #include "platform/sysenv.h"
@@ -164,6 +165,98 @@ inline QList<QJsonArray> inCellOrder(const QJsonArray &cells)
     for (const QJsonValue &v : cells)
         list.append(v.toArray());
     return inCellOrder(list);
+}
+
+// A renderer in place of FOP: it raises `error` (a message of several lines, as a renderer's trace
+// would be), or, with no error, returns without writing anything.
+class RendererDouble : public platform::MethodTableDispatch {
+public:
+    explicit RendererDouble(const QString &error = QString())
+    {
+        addMethod(QStringLiteral("RenderToPath"), [error](platform::OleArgs &) -> platform::OleVariant {
+            if (!error.isEmpty())
+                throw platform::AutomationError(error);
+            return platform::OleVariant();
+        });
+    }
+};
+
+// The ways a PDF can fail to come into being, for the tables of the summary suites.
+enum class RenderFailure { MissingStylesheet, StylesheetWithoutOutput, RendererRaises, RendererWritesNothing };
+
+// Sets the failure up for the fixture's window; `program` stands for the program's folder. Returns
+// the message expected after "Impossibile creare il PDF: ", or "" where FOP's own words follow.
+inline QString breakRendering(Fixture &f, RenderFailure failure, const QTemporaryDir &program, const QString &stylesheet,
+                              const QString &pdf)
+{
+    switch (failure) {
+    case RenderFailure::MissingStylesheet:
+        platform::setProgramDirectory(program.path());
+        return QStringLiteral("file xslt non trovato (xslt/") + stylesheet + QStringLiteral(")");
+    case RenderFailure::StylesheetWithoutOutput: {
+        platform::setProgramDirectory(program.path());
+        QDir(program.path()).mkpath(QStringLiteral("xslt"));
+        QFile xsl(program.filePath(QStringLiteral("xslt/")) + stylesheet);
+        if (!xsl.open(QIODevice::WriteOnly))
+            qFatal("cannot write the stylesheet");
+        xsl.write(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)"
+                  R"(<xsl:template match="/"><nulla/></xsl:template></xsl:stylesheet>)");
+        return QString();
+    }
+    case RenderFailure::RendererRaises:
+        f.window->FOEngine = platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>(
+            QStringLiteral("\n  FOEngine.RenderToPath(x.pdf): fop failed: SEVERE: pagina troppo stretta\n\tat org.apache.fop.Render(Render.java:1)\n"))));
+        return QStringLiteral("FOEngine.RenderToPath(x.pdf): fop failed: SEVERE: pagina troppo stretta");
+    case RenderFailure::RendererWritesNothing:
+        f.window->FOEngine = platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>()));
+        return QStringLiteral("il programma di stampa non ha scritto il file ") + pdf;
+    }
+    return QString();
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Where the suites leave copies of the PDFs they render when SUMMARY_PDF_COPIES names a folder
+// (scripts/pdf-pages.sh looks at them); nothing otherwise.
+inline void keepCopy(const QString &pdf, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("SUMMARY_PDF_COPIES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QFile::remove(QDir(folder).filePath(name));
+    QFile::copy(pdf, QDir(folder).filePath(name));
+}
+
+// The words of a PDF with their boxes and pages (from 1), as pdftotext -bbox gives them.
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+    int page;
+};
+
+inline QList<Word> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QList<Word> words;
+    int page = 0;
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("<page ")))
+            ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            words.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                          m.captured(4).toDouble(), page});
+    }
+    return words;
 }
 
 inline void registerObjects()

@@ -95,7 +95,7 @@ private slots:
 
     void storedMunicipality_data();
     void storedMunicipality();
-    void activationFromOwnWindow();
+    void lookedUpTownSurvivesReactivation();
     void lookUp_data();
     void lookUp();
     void lookUpQueries();
@@ -234,19 +234,25 @@ void TstClinic::storedMunicipality()
     QCOMPARE(callsOf("sql_into"), expected);
 }
 
-void TstClinic::activationFromOwnWindow()
+void TstClinic::lookedUpTownSurvivesReactivation()
 {
     startHost(QStringLiteral("066049"));
     auto dialog = openDialog();
     part<QLineEdit>(dialog.get(), "edt_rampa")->setText(QStringLiteral("Atri"));
     QCOMPARE(textOf(dialog.get(), "edt_Comune"), QStringLiteral("Atri"));
-    // Another window of the program takes the focus and gives it back: the dialog is activated
-    // again and shows the stored municipality again.
+    // Another window of the program takes the focus and gives it back: what was looked up stays,
+    // and the stored option is not read again.
     QWidget other;
     other.show();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCOMPARE(callsOf("get_opzione").size(), 1);
+    QCOMPARE(textOf(dialog.get(), "edt_comune_istat"), QStringLiteral("067005"));
+    QCOMPARE(textOf(dialog.get(), "edt_Comune"), QStringLiteral("Atri"));
+    // Opened again, it starts from the stored municipality.
+    dialog->hide();
+    dialog->show();
     QCOMPARE(callsOf("get_opzione").size(), 2);
     QCOMPARE(textOf(dialog.get(), "edt_comune_istat"), QStringLiteral("066049"));
     QCOMPARE(textOf(dialog.get(), "edt_Comune"), QStringLiteral("L'Aquila"));

@@ -7,11 +7,15 @@
 #include "bridge/zt_wrap_quenbrik.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace platform;
 using sheetstest::automationDate;
@@ -56,8 +60,41 @@ QByteArray bytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// What a folder holds, hidden files included (a temporary file left behind would show here).
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The environment variable that makes the test program run the full-disk cases, in a child with
+// a file-size limit.
+constexpr char kFullDiskChild[] = "REGISTRY_CSV_FULL_DISK_CHILD";
+
+// The signed-in window on a host whose region "130" has the municipalities Teramo and Pietà Alta.
+std::unique_ptr<TfrmMain> startWithMunicipalities(sheetstest::Session &s, const QString &region = QStringLiteral("130"))
+{
+    hostdemo::Municipality teramo;
+    teramo.istat = QStringLiteral("067041");
+    teramo.nome = QStringLiteral("Teramo");
+    teramo.siglaProvincia = QStringLiteral("TE");
+    teramo.regione = QStringLiteral("130");
+    s.host(region).builder().addMunicipality(teramo);
+    hostdemo::Municipality pieta = teramo;
+    pieta.istat = QStringLiteral("067099");
+    pieta.nome = QStringLiteral("Pietà Alta");
+    s.host(region).builder().addMunicipality(pieta);
+    return s.start(region);
+}
+
 // Answers the next clinic data dialog: types the search text, or waits for the stored municipality
-// that the dialog shows once it is active, and presses "OK"; or presses "Annulla". A dialog still
+// that the dialog shows as it opens, and presses "OK"; or presses "Annulla". A dialog still
 // open after "OK" is cancelled, so that a failing case cannot hang.
 void answerClinicDialog(bool accept, const QString &search = QString())
 {
@@ -101,7 +138,11 @@ private slots:
     void existingFileIsReplaced();
     void fileThatCannotBeDeleted();
     void fileThatCannotBeCreated();
-    void separatorInsideAValue();
+    void fullDiskKeepsTheEarlierFile();
+    void valueThatWouldBreakTheFormat_data();
+    void valueThatWouldBreakTheFormat();
+    void refusalsAreNotSent();
+    void rowsByDateAfterTheBandWorkbook();
     void onlyInfluenzaOfRegion130_data();
     void onlyInfluenzaOfRegion130();
 
@@ -120,20 +161,7 @@ void TstRegistryCsv::init() { m_s.init(); }
 
 void TstRegistryCsv::cleanup() { m_s.cleanup(); }
 
-std::unique_ptr<TfrmMain> TstRegistryCsv::start(const QString &region)
-{
-    hostdemo::Municipality teramo;
-    teramo.istat = QStringLiteral("067041");
-    teramo.nome = QStringLiteral("Teramo");
-    teramo.siglaProvincia = QStringLiteral("TE");
-    teramo.regione = QStringLiteral("130");
-    m_s.host(region).builder().addMunicipality(teramo);
-    hostdemo::Municipality pieta = teramo;
-    pieta.istat = QStringLiteral("067099");
-    pieta.nome = QStringLiteral("Pietà Alta");
-    m_s.host(region).builder().addMunicipality(pieta);
-    return m_s.start(region);
-}
+std::unique_ptr<TfrmMain> TstRegistryCsv::start(const QString &region) { return startWithMunicipalities(m_s, region); }
 
 void TstRegistryCsv::exportTo(TfrmMain *w, const QString &name)
 {
@@ -324,6 +352,8 @@ void TstRegistryCsv::existingFileIsReplaced()
     exportTo(w.get(), path("registro.csv"));
     QCOMPARE(bytes(path("registro.csv")), kHeader);
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    // Written beside it and renamed over it: no temporary file is left.
+    QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
 }
 
 void TstRegistryCsv::fileThatCannotBeDeleted()
@@ -357,19 +387,213 @@ void TstRegistryCsv::fileThatCannotBeCreated()
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
 }
 
-void TstRegistryCsv::separatorInsideAValue()
+void TstRegistryCsv::fullDiskKeepsTheEarlierFile()
 {
-    auto w = start();
-    sheetstest::appendRecord(*w->ClientDSQuorvel, {{"CodiceFiscale", "AB;CD"}, {"Tipo", "IADV"}, {"Dose", " "}},
-                             {{"Data", automationDate({2024, 10, 1})}});
-    exportTo(w.get(), path("punto.csv"));
-    // The registry's format has no quoting: the value is written as it is and shifts the fields.
-    const QList<QStringList> rows = readCsv(path("punto.csv"));
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[1].size(), 30);
-    QCOMPARE(rows[1].mid(2, 2), (QStringList{"AB", "CD"}));
-    QCOMPARE(rows[1].value(8), QStringLiteral("1")); // a blank dose counts as the first
+    // The cases run in a child process of this program, which ignores SIGXFSZ and limits the size
+    // of the files it writes once its host is set up: a full disk without root.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kFullDiskChild), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(180000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TstRegistryCsvFullDisk::writeOnAFullDisk(earlier file)"), output.constData());
+    QVERIFY2(output.contains("PASS   : TstRegistryCsvFullDisk::writeOnAFullDisk(no earlier file)"), output.constData());
 }
+
+void TstRegistryCsv::valueThatWouldBreakTheFormat_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("column"); // as the message names it
+    QTest::addColumn<QString>("shown");  // the value as the message shows it
+    QTest::newRow("semicolon in the fiscal code") << "CodiceFiscale" << "AB;CD" << "Cfassistito (campo CodiceFiscale)" << "AB;CD";
+    QTest::newRow("line feed in the lot") << "numero_lotto" << "L1\nL2" << "Numerolotto (campo numero_lotto)" << "L1<LF>L2";
+    QTest::newRow("carriage return in the dose") << "Dose" << "2\r" << "Numerodose (campo Dose)" << "2<CR>";
+    QTest::newRow("NUL in the product code") << "Minsan" << (QStringLiteral("01") + QChar(0) + QStringLiteral("2")) << "Codiceaic (campo Minsan)"
+                                              << "01<0x00>2";
+    QTest::newRow("tab in the product code") << "Minsan" << "01\t2" << "Codiceaic (campo Minsan)" << "01<TAB>2";
+    QTest::newRow("escape in the patient's key") << "id" << "41\x1b" << "Idexternal" << QStringLiteral("123456-") + kCf
+        + "-20241002-41<0x1B>-";
+    QTest::newRow("DEL in the lot expiry") << "data_scadenza_lotto" << "2025-06-3\x7f" << "Datascadenzalotto (campo data_scadenza_lotto)"
+                                           << "3<0x7F>-06-2025";
+}
+
+void TstRegistryCsv::valueThatWouldBreakTheFormat()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    auto w = start();
+    ClientDataSet &ds = *w->ClientDSQuorvel;
+    sheetstest::appendRecord(ds, {{"CodiceFiscale", "PULITO"}, {"Tipo", "IADV"}}, {{"Data", automationDate({2024, 10, 1})}});
+    sheetstest::appendRecord(ds, {{"Cognome", "Verdi"}, {"Nome", "Anna"}, {"CodiceFiscale", "VRDNNA50E45L103X"}, {"Tipo", "IADV"}},
+                             {{"Data", automationDate({2024, 10, 2})}});
+    ds.last();
+    ds.edit();
+    ds.fieldByName(field).setAsString(value);
+    ds.post();
+    const QString patient = field == QLatin1String("CodiceFiscale") ? QStringLiteral("Verdi Anna (AB;CD)")
+                                                                     : QStringLiteral("Verdi Anna (VRDNNA50E45L103X)");
+    const QByteArray earlier("the file sent last week\r\n");
+    writeFile(path("registro.csv"), earlier);
+
+    exportTo(w.get(), path("registro.csv"));
+    const auto boxes = m_s.ui().messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: per il paziente ") + patient
+                                + QStringLiteral(" la colonna ") + column + QStringLiteral(" vale \"") + shown
+                                + QStringLiteral("\", che contiene \";\", un a capo o un carattere di controllo. Correggere il valore "
+                                                 "nella griglia e salvare di nuovo."));
+    QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
+    QCOMPARE(boxes[0].owner, w.get());
+    // Checked before the file name is asked for: nothing is written.
+    QVERIFY(sheetstest::saveDialogs(m_s.ui()).isEmpty());
+    QCOMPARE(bytes(path("registro.csv")), earlier);
+    QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
+
+    // Corrected in the grid, the file is written, every line with its 29 fields.
+    ds.last();
+    ds.edit();
+    ds.fieldByName(field).setAsString(QStringLiteral("12"));
+    ds.post();
+    m_s.ui().clear();
+    exportTo(w.get(), path("registro.csv"));
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    const QList<QStringList> rows = readCsv(path("registro.csv"));
+    QCOMPARE(rows.size(), 3);
+    for (const QStringList &row : rows)
+        QCOMPARE(row.size(), 29);
+}
+
+void TstRegistryCsv::refusalsAreNotSent()
+{
+    auto &b = m_s.host().builder();
+    b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));
+    auto refusal = sheetstest::vaccination("P1", "IADV", "2024-10-10");
+    refusal.flagVari = QStringLiteral("X");
+    refusal.codiceNoVax = QStringLiteral("01");
+    b.addVaccination(refusal);
+    b.addVaccination(sheetstest::vaccination("P1", "IADV", "2024-11-10"));
+    auto w = start();
+    auto *button = apptest::child<QPushButton>(w.get(), "btn_save_csv");
+
+    sheetstest::click(w.get(), "btn_EstraiNoVax");
+    QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
+    QVERIFY(!button->isHidden());
+    QVERIFY(!button->isEnabled());
+
+    // The handler itself refuses the refusals, before any dialog.
+    const int dialogs = int(w->findChildren<TfrmDatiAmbulatorio *>().size());
+    answerClinicDialog(false);
+    m_s.ui().saveAnswers << path("registro.csv");
+    w->btn_save_csvClick();
+    QCoreApplication::processEvents();
+    const auto boxes = m_s.ui().messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Il file per l'anagrafe vaccinale regionale contiene solo le vaccinazioni eseguite: "
+                                           "usare \"Estrai\"."));
+    QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
+    QCOMPARE(int(w->findChildren<TfrmDatiAmbulatorio *>().size()), dialogs);
+    QVERIFY(sheetstest::saveDialogs(m_s.ui()).isEmpty());
+    QVERIFY(QDir(m_s.outputFolder()).isEmpty());
+
+    // "Estrai" makes the file available again, with the administered dose only.
+    m_s.ui().clear();
+    m_s.ui().saveAnswers.clear();
+    sheetstest::click(w.get(), "btn_Carica");
+    QVERIFY(button->isEnabled());
+    exportTo(w.get(), path("registro.csv"));
+    const QList<QStringList> rows = readCsv(path("registro.csv"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1].value(5), QStringLiteral("10-11-2024"));
+}
+
+void TstRegistryCsv::rowsByDateAfterTheBandWorkbook()
+{
+    // Vaccine codes in the opposite order of the dates: the band workbook walks by vaccine code,
+    // the registry file still goes by date.
+    auto w = start();
+    ClientDataSet &ds = *w->ClientDSQuorvel;
+    const struct {
+        const char *cf, *tipo;
+        QDate data;
+    } rows[] = {{"TERZO", "AAAA", {2024, 10, 30}}, {"PRIMO", "IADV", {2024, 10, 1}}, {"SECONDO", "FLU2", {2024, 10, 15}}};
+    for (const auto &r : rows)
+        sheetstest::appendRecord(ds, {{"CodiceFiscale", r.cf}, {"Tipo", r.tipo}, {"Fascia", "65"}}, {{"Data", automationDate(r.data)}});
+    w->Fascia()->SetTipo(VAC_INFLUENZA);
+    m_s.ui().saveAnswers << path("fasce.xls");
+    w->SalvaRiepilogoExcel();
+    QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
+
+    exportTo(w.get(), path("registro.csv"));
+    const QList<QStringList> lines = readCsv(path("registro.csv"));
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE((QStringList{lines[1].value(2), lines[2].value(2), lines[3].value(2)}), (QStringList{"PRIMO", "SECONDO", "TERZO"}));
+}
+
+// The full-disk cases, run by fullDiskKeepsTheEarlierFile in a child process: this process may
+// limit its own file sizes.
+class TstRegistryCsvFullDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { apptest::registerObjects(); }
+    void init() { m_s.init(); }
+    void cleanup() { m_s.cleanup(); }
+
+    void writeOnAFullDisk_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("earlier file") << QByteArray("Idexternal;the file sent last week\r\n").repeated(5);
+        QTest::newRow("no earlier file") << QByteArray();
+    }
+
+    void writeOnAFullDisk()
+    {
+        QFETCH(QByteArray, earlier);
+        auto w = startWithMunicipalities(m_s);
+        // Enough lines to go past the limit below.
+        for (int i = 1; i <= 20; ++i)
+            sheetstest::appendRecord(*w->ClientDSQuorvel, {{"CodiceFiscale", QStringLiteral("CF%1").arg(i)}, {"Tipo", "IADV"}},
+                                     {{"Data", automationDate(QDate(2024, 10, i))}});
+        const QString target = m_s.path(QStringLiteral("registro.csv"));
+        if (!earlier.isEmpty())
+            writeFile(target, earlier);
+
+        // Only the export runs under the limit; the next case sets its host up without it.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit unlimited{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const rlimit limit{2048, unlimited.rlim_max};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        answerClinicDialog(true, QStringLiteral("Teramo"));
+        m_s.ui().saveAnswers << target;
+        w->btn_save_csvClick();
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+
+        const QString error = QStringLiteral("Errore in salva file csv (") + target + QStringLiteral(")");
+        const auto boxes = m_s.ui().messageBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, error);
+        QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
+        QCOMPARE(tools::take_last_error(), error);
+        // The earlier file byte for byte, or none; no partial file beside it.
+        if (earlier.isEmpty()) {
+            QVERIFY(!QFile::exists(target));
+            QVERIFY(folderEntries(m_s.outputFolder()).isEmpty());
+        } else {
+            QCOMPARE(bytes(target), earlier);
+            QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
+        }
+    }
+
+private:
+    sheetstest::Session m_s;
+};
 
 void TstRegistryCsv::onlyInfluenzaOfRegion130_data()
 {
@@ -399,5 +623,17 @@ void TstRegistryCsv::onlyInfluenzaOfRegion130()
     QVERIFY(QDir(m_s.outputFolder()).isEmpty());
 }
 
-QTEST_MAIN(TstRegistryCsv)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet(kFullDiskChild)) {
+        TstRegistryCsvFullDisk cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    TstRegistryCsv cases;
+    return QTest::qExec(&cases, argc, argv);
+}
+
 #include "tst_registry_csv.moc"

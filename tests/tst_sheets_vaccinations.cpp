@@ -81,6 +81,8 @@ private slots:
     void refusalsFullLayout();
     void refusalsListLayout();
     void newerServerCovidRegion090();
+    void rowsByDateAfterASummary_data();
+    void rowsByDateAfterASummary();
 
 private:
     xlsreadback::Result saveAndRead(TfrmMain *w, const QString &name)
@@ -532,6 +534,48 @@ void TstSheetsVaccinations::newerServerCovidRegion090()
     QCOMPARE(row.value(10), QStringLiteral("2.l"));
     QCOMPARE(row.value(17), QStringLiteral("Eseguito a domicilio"));
     QCOMPARE(row.mid(23), (QStringList{"A08", "Operatori sanitari", "S1", "R1", "Sanità", "C1", "RC1", "Condizione à"}));
+}
+
+void TstSheetsVaccinations::rowsByDateAfterASummary_data()
+{
+    QTest::addColumn<bool>("workbook"); // the band workbook, else the summary XML
+    QTest::newRow("band workbook") << true;
+    QTest::newRow("summary of vaccinations") << false;
+}
+
+void TstSheetsVaccinations::rowsByDateAfterASummary()
+{
+    // Vaccine codes in the opposite order of the dates: the summaries walk by vaccine code, the
+    // spreadsheet that follows still goes by date.
+    QFETCH(bool, workbook);
+    auto w = m_s.start();
+    ClientDataSet &ds = *w->ClientDSQuorvel;
+    const struct {
+        const char *cognome, *tipo;
+        QDate data;
+    } rows[] = {{"Terzo", "AAAA", {2024, 10, 30}}, {"Primo", "IADV", {2024, 10, 1}}, {"Secondo", "FLU2", {2024, 10, 15}}};
+    for (const auto &r : rows) {
+        Texts fields = vaccinationFields(QString::fromLatin1(r.cognome));
+        fields << std::pair(QStringLiteral("Tipo"), QString::fromLatin1(r.tipo));
+        sheetstest::appendRecord(ds, fields, {{"Data", automationDate(r.data)}});
+    }
+    w->Fascia()->SetTipo(VAC_INFLUENZA);
+    if (workbook) {
+        m_s.ui().saveAnswers << path("fasce.xls");
+        w->SalvaRiepilogoExcel();
+        QCOMPARE(sheetstest::savedBoxes(m_s.ui()).size(), 1);
+    } else {
+        w->CreaXmlRiepilogo();
+        QVERIFY(!w->FileXml().isEmpty());
+    }
+
+    const auto book = saveAndRead(w.get(), "dopo.xls");
+    QVERIFY2(book.ok, qPrintable(book.problem));
+    const QJsonArray cells = xlsreadback::cells(book, 0);
+    QStringList order;
+    for (int r = 4; r <= 6; ++r)
+        order << sheetstest::rowTexts(cells, r).value(3);
+    QCOMPARE(order, (QStringList{"Primo", "Secondo", "Terzo"}));
 }
 
 QTEST_MAIN(TstSheetsVaccinations)

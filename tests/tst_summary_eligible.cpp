@@ -56,14 +56,16 @@ private slots:
     void bandsOfACategoryFollowTheTextOrder();
     void emptyListGivesOnlyTheTotal();
     void walkFailureIsShownAndWritesNothing();
+    void walkFailureStopsThePrint();
     void pdfAndWorkbook();
     void pdfNameCompletion_data();
     void pdfNameCompletion();
     void emptyListWorkbook();
     void cancelledPdfDialogStopsEverything();
     void nameOnlyExtensionIsRefused();
-    void missingStylesheetIsShown();
-    void deletionLooksAtTheChosenName();
+    void failedRenderingKeepsTheEarlierPdf_data();
+    void failedRenderingKeepsTheEarlierPdf();
+    void pdfThatCannotBeOpenedIsTold();
     void workbookFailureNamesItsStep();
     void parserNotRegistered();
 };
@@ -72,6 +74,7 @@ void TstSummaryEligible::documentCountsByCategoryAndBand()
 {
     Fixture f;
     exampleRows(*f.window);
+    f.window->PazientiDS->setIndexFieldNames(QStringLiteral("CodiceFiscale")); // a title clicked in the grid
     const QString text = f.window->EstraiFasceVaccinabili();
     const QString xml = xmlPath(f);
     QCOMPARE(f.window->FileXml(), xml);
@@ -104,7 +107,8 @@ void TstSummaryEligible::documentCountsByCategoryAndBand()
     QCOMPARE(x("string(/vaccinabili/Categoria[@Code='TOT']/Fascia[2]/@Value)"), QStringLiteral("5"));
     QCOMPARE(x("string(/vaccinabili/Categoria[@Code='TOT']/Fascia[3]/@Value)"), QStringLiteral("1"));
     QCOMPARE(x("sum(/vaccinabili/Categoria[@Code='TOT']/Fascia/@Value)"), QStringLiteral("6"));
-    QCOMPARE(f.window->PazientiDS->indexName(), QStringLiteral("PazientiDSIndex1"));
+    // The grid keeps the order the user chose.
+    QCOMPARE(f.window->PazientiDS->indexFieldNames(), QStringLiteral("CodiceFiscale"));
     QVERIFY(f.ui->calls.isEmpty());
 }
 
@@ -149,6 +153,28 @@ void TstSummaryEligible::walkFailureIsShownAndWritesNothing()
     QVERIFY(!QFile::exists(xmlPath(f)));
     QCOMPARE(f.window->FileXml(), QString());
     QCOMPARE(f.window->FilePdf(), QString());
+}
+
+void TstSummaryEligible::walkFailureStopsThePrint()
+{
+    // An earlier print left its summary file; a walk that fails now must not print that one.
+    Fixture f;
+    exampleRows(*f.window);
+    f.ui->saveAnswers = {f.file(QStringLiteral("prima.pdf"))};
+    f.window->btn_StampaVaccinabiliClick();
+    QVERIFY(QFile::exists(f.file(QStringLiteral("prima.pdf"))));
+    QVERIFY(QFile::exists(xmlPath(f)));
+    f.ui->clear();
+
+    f.window->PazientiDS->close();
+    f.ui->saveAnswers = {f.file(QStringLiteral("dopo.pdf"))};
+    f.window->btn_StampaVaccinabiliClick();
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.startsWith(QStringLiteral("eccezione in EstraiFasceVaccinabili\r\n(")));
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("dopo.pdf"))));
 }
 
 void TstSummaryEligible::pdfAndWorkbook()
@@ -262,52 +288,81 @@ void TstSummaryEligible::nameOnlyExtensionIsRefused()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("Inserire un nome per il file PDF. Impossibile salvare!\r\n"));
     QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
-    // The file of that name was deleted first; nothing was rendered in its place.
-    QVERIFY(!QFile::exists(existing));
+    // The file of that name is still there; nothing was rendered in its place.
+    QVERIFY(QFile::exists(existing));
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QVERIFY(!f.ui->waitCursorOn);
 }
 
-void TstSummaryEligible::missingStylesheetIsShown()
+void TstSummaryEligible::failedRenderingKeepsTheEarlierPdf_data()
 {
+    using summarytest::RenderFailure;
+    QTest::addColumn<RenderFailure>("failure");
+    QTest::addColumn<QString>("chosen"); // the name given in the dialog
+    QTest::addColumn<bool>("earlier");   // stampa.pdf exists from before
+    QTest::newRow("missing stylesheet, name without extension") << RenderFailure::MissingStylesheet << "stampa" << true;
+    QTest::newRow("stylesheet giving no XSL-FO") << RenderFailure::StylesheetWithoutOutput << "stampa.pdf" << true;
+    QTest::newRow("renderer raising") << RenderFailure::RendererRaises << "stampa.pdf" << true;
+    QTest::newRow("renderer raising, no earlier PDF") << RenderFailure::RendererRaises << "stampa.pdf" << false;
+    QTest::newRow("renderer writing nothing") << RenderFailure::RendererWritesNothing << "stampa.pdf" << true;
+}
+
+void TstSummaryEligible::failedRenderingKeepsTheEarlierPdf()
+{
+    QFETCH(summarytest::RenderFailure, failure);
+    QFETCH(QString, chosen);
+    QFETCH(bool, earlier);
     Fixture f;
     exampleRows(*f.window);
     QTemporaryDir program;
-    platform::setProgramDirectory(program.path());
     const QString pdf = f.file(QStringLiteral("stampa.pdf"));
-    f.ui->saveAnswers = {pdf, f.file(QStringLiteral("stampa.xls"))};
+    const QString reason = summarytest::breakRendering(f, failure, program, QStringLiteral("Vaccinabili_to_pdf.xsl"), pdf);
+    const QByteArray old("%PDF- the print of last month");
+    if (earlier) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    f.ui->saveAnswers = {f.file(chosen), f.file(QStringLiteral("stampa.xls"))};
     f.window->btn_StampaVaccinabiliClick();
-    QVERIFY(!QFile::exists(pdf));
+
+    // Told in one line; the earlier PDF is as it was; neither workbook nor opening follows.
     const auto boxes = f.ui->messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY(!boxes.first().text.isEmpty());
+    const QString text = boxes.first().text;
+    if (reason.isEmpty())
+        QVERIFY2(text.startsWith(QStringLiteral("Impossibile creare il PDF: ")) && text.size() > 27, qPrintable(text));
+    else
+        QCOMPARE(text, QStringLiteral("Impossibile creare il PDF: ") + reason);
+    QVERIFY2(!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1String("at org.")), qPrintable(text));
     QCOMPARE(boxes.first().caption, QStringLiteral("Quorvel"));
-    QCOMPARE(boxes.first().flags, mb::OK);
+    QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
+    QCOMPARE(summarytest::fileBytes(pdf), earlier ? old : QByteArray());
+    // Nothing half-made beside it either.
+    QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files | QDir::Hidden), earlier ? QStringList{"stampa.pdf"} : QStringList());
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("stampa.xls"))));
     QVERIFY(!f.ui->waitCursorOn);
 }
 
-void TstSummaryEligible::deletionLooksAtTheChosenName()
+void TstSummaryEligible::pdfThatCannotBeOpenedIsTold()
 {
-    // A name typed without ".pdf": the file of the completed name is not deleted before the
-    // rendering, so when the rendering fails it is still there.
     Fixture f;
     exampleRows(*f.window);
-    QTemporaryDir program;
-    platform::setProgramDirectory(program.path());
+    f.ui->openResult = false; // no application opens PDF files
     const QString pdf = f.file(QStringLiteral("stampa.pdf"));
-    QFile old(pdf);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    f.ui->saveAnswers = {f.file(QStringLiteral("stampa"))};
+    f.ui->saveAnswers = {pdf};
     f.window->btn_StampaVaccinabiliClick();
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("old"));
-    QCOMPARE(f.ui->messageBoxes().size(), 1);
-    QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
+    QCOMPARE(summarytest::callsOf(*f.ui, Kind::Open).size(), 1);
+    QCOMPARE(f.ui->calls.last().kind, Kind::MessageBox);
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("Salvato in: ") + pdf);
+    QCOMPARE(boxes.first().caption, QStringLiteral("Export vaccinazioni"));
+    QCOMPARE(boxes.first().flags, mb::OK);
+    QVERIFY(summarytest::pdfText(pdf).contains(QStringLiteral("Pazienti eleggibili")));
 }
 
 void TstSummaryEligible::workbookFailureNamesItsStep()

@@ -65,8 +65,15 @@ private slots:
     void pdfOfTheCountedForm();
     void cancelledDialogLeavesOnlyTheXml();
     void existingPdfIsReplaced();
-    void missingStylesheetRendersNothing();
+    void failedRenderingKeepsTheEarlierPdf_data();
+    void failedRenderingKeepsTheEarlierPdf();
+    void summaryThatCannotBeWrittenStops_data();
+    void summaryThatCannotBeWrittenStops();
+    void pdfThatCannotBeOpenedIsTold_data();
+    void pdfThatCannotBeOpenedIsTold();
     void covidListPdfAsksNothing();
+    void longValuesWrapInsideTheirCells();
+    void continuedTableRepeatsItsHeading();
     void yesAlsoWritesTheWorkbook();
     void parserNotRegistered();
     void fiscalCodeCannotLeaveTheFolder();
@@ -120,8 +127,8 @@ void TstSummaryVaccinations::countedDocument()
     QCOMPARE(x("string(/vaccinazioni/Tipo[3]/@Nome)"), QStringLiteral("FLU<2>"));
     QCOMPARE(x("string(/vaccinazioni/Tipo[3]/@Minsan)"), QStringLiteral("M&3"));
     QCOMPARE(x("string(/vaccinazioni/Tipo[3]/Categoria/@Code)"), QStringLiteral("A\"1"));
-    // The grid goes back to its first index, whatever order it had.
-    QCOMPARE(f.window->ClientDSQuorvel->indexName(), QStringLiteral("ClientDSQuorvelIndex1"));
+    // The grid keeps the order the user chose; the walk's own order does not stay behind.
+    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Cognome"));
     QVERIFY(f.ui->calls.isEmpty());
 }
 
@@ -288,28 +295,134 @@ void TstSummaryVaccinations::existingPdfIsReplaced()
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::Open).size(), 1);
 }
 
-void TstSummaryVaccinations::missingStylesheetRendersNothing()
+void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf_data()
 {
+    using summarytest::RenderFailure;
+    QTest::addColumn<RenderFailure>("failure");
+    QTest::addColumn<bool>("earlier"); // a PDF of the chosen name exists from before
+    QTest::newRow("missing stylesheet") << RenderFailure::MissingStylesheet << true;
+    QTest::newRow("stylesheet giving no XSL-FO") << RenderFailure::StylesheetWithoutOutput << true;
+    QTest::newRow("renderer raising") << RenderFailure::RendererRaises << true;
+    QTest::newRow("renderer raising, no earlier PDF") << RenderFailure::RendererRaises << false;
+    QTest::newRow("renderer writing nothing") << RenderFailure::RendererWritesNothing << true;
+}
+
+void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
+{
+    QFETCH(summarytest::RenderFailure, failure);
+    QFETCH(bool, earlier);
     Fixture f;
     countedRows(*f.window);
     QTemporaryDir program;
-    platform::setProgramDirectory(program.path());
     const QString path = f.file(QStringLiteral("riepilogo.pdf"));
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.close();
+    const QString reason = summarytest::breakRendering(f, failure, program, QStringLiteral("Quorvel_to_pdf.xsl"), path);
+    const QByteArray old("%PDF- the summary of last month");
+    if (earlier) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
     f.ui->saveAnswers = {path, f.file(QStringLiteral("riepilogo.xls"))};
     f.ui->messageBoxAnswers = {IDYES};
     f.window->btn_SalvaClick();
-    // The old file went before the rendering; the renderer then failed quietly, and the steps
-    // after it (opening, workbook) were skipped.
-    QVERIFY(!QFile::exists(path));
-    QCOMPARE(f.ui->messageBoxes().size(), 1);
-    QVERIFY(f.ui->exceptions().isEmpty());
+
+    // Told in one line; the earlier PDF is still there as it was, and nothing is opened. The
+    // workbook asked for is not written after a failed PDF.
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    const QString text = boxes.at(1).text;
+    if (reason.isEmpty())
+        QVERIFY2(text.startsWith(QStringLiteral("Impossibile creare il PDF: ")) && text.size() > 27, qPrintable(text));
+    else
+        QCOMPARE(text, QStringLiteral("Impossibile creare il PDF: ") + reason);
+    QVERIFY2(!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1String("at org.")), qPrintable(text));
+    QCOMPARE(boxes.at(1).flags, mb::OK | mb::ICONERROR);
+    QCOMPARE(boxes.at(1).owner, f.window.get());
+    QCOMPARE(summarytest::fileBytes(path), earlier ? old : QByteArray());
+    // Nothing half-made beside it either.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             earlier ? QStringList{"riepilogo.pdf"} : QStringList());
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(!QFile::exists(f.file(QStringLiteral("riepilogo.xls"))));
     QVERIFY(!f.ui->waitCursorOn);
+}
+
+void TstSummaryVaccinations::summaryThatCannotBeWrittenStops_data()
+{
+    QTest::addColumn<bool>("building"); // true: the rows cannot be read; false: the file cannot be saved
+    QTest::newRow("building fails") << true;
+    QTest::newRow("saving fails") << false;
+}
+
+void TstSummaryVaccinations::summaryThatCannotBeWrittenStops()
+{
+    QFETCH(bool, building);
+    Fixture f;
+    countedRows(*f.window);
+    // An earlier summary, whose XML file stays behind.
+    f.ui->saveAnswers = {f.file(QStringLiteral("ottobre.pdf"))};
+    f.ui->messageBoxAnswers = {IDNO};
+    f.window->btn_SalvaClick();
+    QVERIFY(QFile::exists(f.file(QStringLiteral("ottobre.pdf"))));
+    const QString earlierXml = f.window->FileXml();
+    QVERIFY(QFile::exists(earlierXml));
+    f.ui->clear();
+
+    if (building) {
+        f.window->ClientDSQuorvel->close();
+    } else {
+        // The application-data folder is a file: the new summary cannot be saved there.
+        const QString notAFolder = f.file(QStringLiteral("dati"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qputenv("XDG_DATA_HOME", notAFolder.toUtf8());
+    }
+    const QString pdf = f.file(QStringLiteral("novembre.pdf"));
+    f.ui->saveAnswers = {pdf};
+    f.ui->messageBoxAnswers = {IDNO};
+    f.window->btn_SalvaClick();
+
+    // Stopped with a message: the earlier summary is neither rendered nor opened.
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Impossibile creare il riepilogo delle vaccinazioni: "))
+                 && boxes.first().text.size() > 52 && !boxes.first().text.contains(QLatin1Char('\n')),
+             qPrintable(boxes.first().text));
+    QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(f.window->FileXml(), earlierXml);
+}
+
+void TstSummaryVaccinations::pdfThatCannotBeOpenedIsTold_data()
+{
+    QTest::addColumn<QString>("campaign");
+    QTest::newRow("counted form") << "chk_influenza";
+    QTest::newRow("list form") << "chk_covid";
+}
+
+void TstSummaryVaccinations::pdfThatCannotBeOpenedIsTold()
+{
+    QFETCH(QString, campaign);
+    Fixture f(campaign.toLatin1().constData());
+    if (campaign == QLatin1String("chk_covid"))
+        covidRow(*f.window, QStringLiteral("Bianchi"), QString());
+    else
+        countedRows(*f.window);
+    f.ui->openResult = false; // no application opens PDF files
+    const QString path = f.file(QStringLiteral("riepilogo.pdf"));
+    f.ui->saveAnswers = {path};
+    f.ui->messageBoxAnswers = {IDNO};
+    f.window->btn_SalvaClick();
+    QCOMPARE(summarytest::callsOf(*f.ui, Kind::Open).size(), 1);
+    QCOMPARE(f.ui->calls.last().kind, Kind::MessageBox);
+    const MessageBoxRequest box = f.ui->messageBoxes().last();
+    QCOMPARE(box.text, QStringLiteral("Salvato in: ") + path);
+    QCOMPARE(box.caption, QStringLiteral("Export vaccinazioni"));
+    QCOMPARE(box.flags, mb::OK);
+    QVERIFY(summarytest::pdfText(path).contains(QStringLiteral("Totale vaccinazioni:")));
 }
 
 void TstSummaryVaccinations::covidListPdfAsksNothing()
@@ -329,6 +442,101 @@ void TstSummaryVaccinations::covidListPdfAsksNothing()
     QVERIFY(text.contains(QStringLiteral("31-01-2025")));
     QVERIFY(text.contains(QStringLiteral("febbre <38°")));
     QVERIFY(text.contains(QStringLiteral("Totale vaccinazioni: 1")));
+}
+
+void TstSummaryVaccinations::longValuesWrapInsideTheirCells()
+{
+    // Values as long as their fields, without a blank to break at.
+    const QString cognome = QStringLiteral("DELLAVALLEMONTESANTANGELOROSSI");
+    const QString nome = QStringLiteral("MARIAGIOVANNAANTONIETTAFILOME");
+    const QString farmaco = QStringLiteral("VAXIGRIPTETRAVALENTESIRINGAPR");
+    const QString nota = QStringLiteral("REAZIONELOCALELIEVEALBRACCIOSINISTROSENZAFEBBRENEIGIORNISUCC");
+    QCOMPARE(cognome.size(), 30);
+    QCOMPARE(nota.size(), 60);
+    Fixture f("chk_covid");
+    covidRow(*f.window, cognome, nota);
+    f.window->ClientDSQuorvel->first();
+    f.window->ClientDSQuorvel->edit();
+    f.window->ClientDSQuorvel->fieldByName(QStringLiteral("Nome")).setAsString(nome);
+    f.window->ClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).setAsString(farmaco);
+    f.window->ClientDSQuorvel->post();
+    covidRow(*f.window, QStringLiteral("Bianchi"), QStringLiteral("nessuna reazione"));
+    const QString pdf = f.file(QStringLiteral("lista.pdf"));
+    f.ui->saveAnswers = {pdf};
+    f.window->btn_SalvaClick();
+    summarytest::keepCopy(pdf, QStringLiteral("lista-valori-lunghi.pdf"));
+
+    // The columns begin where their titles do; every word of the table ends before the next
+    // column begins (the last one before the right margin, 282 mm from the page's left edge).
+    const QList<summarytest::Word> words = summarytest::pdfWords(pdf);
+    const QStringList titles{"N.", "Data", "Paziente", "Codice", "Nato", "Età", "Vaccino", "Farmaco", "Lotto", "Scadenza", "Dose", "Nota"};
+    double headerY = -1;
+    for (const auto &w : words)
+        if (w.text == QLatin1String("Paziente"))
+            headerY = w.yMin;
+    QVERIFY(headerY > 0);
+    // The table ends where the total below it begins; the page's footer is further down.
+    double totalY = 1e9;
+    for (const auto &w : words)
+        if (w.page == 1 && w.text == QLatin1String("vaccinazioni:"))
+            totalY = w.yMin;
+    QList<double> starts;
+    for (const QString &title : titles) {
+        for (const auto &w : words)
+            if (w.page == 1 && w.text == title && qAbs(w.yMin - headerY) < 1)
+                starts << w.xMin;
+    }
+    QCOMPARE(starts.size(), titles.size());
+    starts << 282 / 25.4 * 72 + 3.4;
+    QStringList pieces[12];
+    for (const auto &w : words) {
+        if (w.page != 1 || w.yMin <= headerY + 1 || w.yMin >= totalY - 1)
+            continue;
+        int column = 0;
+        while (column + 1 < titles.size() && w.xMin >= starts.at(column + 1) - 4)
+            ++column;
+        QVERIFY2(w.xMax < starts.at(column + 1) - 3.4, qPrintable(w.text + QStringLiteral(" runs into the next column")));
+        pieces[column] << w.text;
+    }
+    // Nothing is lost: the pieces of each value, in reading order, make the value again.
+    QVERIFY2(pieces[2].join(QString()).startsWith(cognome + nome), qPrintable(pieces[2].join(QLatin1Char('|'))));
+    QVERIFY2(pieces[7].join(QString()).startsWith(farmaco), qPrintable(pieces[7].join(QLatin1Char('|'))));
+    QVERIFY2(pieces[11].join(QString()).startsWith(nota), qPrintable(pieces[11].join(QLatin1Char('|'))));
+    // A value that fits is not broken.
+    QVERIFY(pieces[3].contains(QStringLiteral("BNCLCU80A01F205Z")));
+    QVERIFY(pieces[2].contains(QStringLiteral("Bianchi")));
+}
+
+void TstSummaryVaccinations::continuedTableRepeatsItsHeading()
+{
+    // Thirty categories of one vaccine run over two pages; a second vaccine follows.
+    Fixture f;
+    for (int c = 1; c <= 30; ++c)
+        summarytest::vaccination(*f.window, "FLU1", "M1", QStringLiteral("A%1").arg(c, 2, 10, QLatin1Char('0')), "65");
+    summarytest::vaccination(*f.window, "FLU2", "M2", "A01", "64");
+    const QString pdf = f.file(QStringLiteral("conteggio.pdf"));
+    f.ui->saveAnswers = {pdf};
+    f.ui->messageBoxAnswers = {IDNO};
+    f.window->btn_SalvaClick();
+    summarytest::keepCopy(pdf, QStringLiteral("conteggio-due-pagine.pdf"));
+
+    const QStringList pages = summarytest::pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() == 2, qPrintable(pages.join(QStringLiteral("\n-----\n"))));
+    const QString heading = QStringLiteral("1. Vaccino FLU1 - Farmaco M1 (Minsan M1)");
+    const QRegularExpression continued(QRegularExpression::escape(heading) + QStringLiteral("\\s*\\(segue\\)"));
+    // Where the table begins: the heading alone, then the band titles.
+    QVERIFY2(pages[0].contains(heading), qPrintable(pages[0]));
+    QVERIFY(!pages[0].contains(QStringLiteral("(segue)")));
+    QVERIFY(pages[0].contains(QStringLiteral("Descrizione A01")));
+    // Where it goes on: the heading again, marked as continued, and the band titles again.
+    QVERIFY2(pages[1].contains(continued), qPrintable(pages[1]));
+    QCOMPARE(pages[1].count(QStringLiteral("(segue)")), 1);
+    QVERIFY(pages[1].contains(QRegularExpression(QStringLiteral("\\n\\s*Categoria\\s+Totale\\n"))));
+    QVERIFY(pages[1].contains(QStringLiteral("Descrizione A30")));
+    // The next vaccine begins with its own heading, not marked.
+    const QString all = pages.join(QString());
+    QVERIFY(all.contains(QRegularExpression(QStringLiteral("2\\. Vaccino FLU2 - Farmaco M2 \\(Minsan M2\\)\\s*\\n"))));
+    QVERIFY(all.contains(QStringLiteral("Totale vaccinazioni: 31")));
 }
 
 void TstSummaryVaccinations::yesAlsoWritesTheWorkbook()

@@ -61,7 +61,7 @@ private slots:
     void vitaminDViewCountsOnlyShownRows();
     void noRowsGivesAnEmptyWorkbook();
     void cancelWritesNothing();
-    void refusedSheetNamesLeaveNoFile();
+    void refusedSheetNamesAreTold();
     void failedSaveIsNotReportedAsSaved();
     void rowsWithoutVaccineCodeStillGetTheTotalsRow();
 };
@@ -98,8 +98,8 @@ void TstSummaryWorkbook::oneSheetWithTwoCategories()
     expected << cell(7, 0, QStringLiteral("Descrizione A02")) << cell(7, 9, 1.0) << cell(7, 10, 1.0);
     expected << totalsRow(2, {{8, 3}, {9, 4}});
     QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(expected));
-    // The grid is left in the order of the grouping index.
-    QCOMPARE(f.window->ClientDSQuorvel->indexName(), QStringLiteral("ClientDSQuorvelIndex2"));
+    // The grid keeps the order the user chose, not the grouping index the sheets were walked in.
+    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Nota"));
 }
 
 void TstSummaryWorkbook::twoVaccinesTwoSheets()
@@ -173,20 +173,28 @@ void TstSummaryWorkbook::cancelWritesNothing()
     f.window->SalvaRiepilogoExcel();
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(f.ui->messageBoxes().isEmpty());
-    QCOMPARE(f.window->ClientDSQuorvel->indexName(), QStringLiteral("ClientDSQuorvelIndex2"));
+    // The grid keeps its order (by date).
+    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Data"));
 }
 
-void TstSummaryWorkbook::refusedSheetNamesLeaveNoFile()
+void TstSummaryWorkbook::refusedSheetNamesAreTold()
 {
     // "Vaccinazioni " with a 9-character code and a 9-character Minsan code makes 32 characters:
     // cut to 31, the two sheets get one name, which the workbook refuses.
     Fixture f;
     vaccination(*f.window, "ABCDEFGHI", "123456780", "A01", "65");
     vaccination(*f.window, "ABCDEFGHI", "123456781", "A01", "65");
-    f.ui->saveAnswers = {f.file(QStringLiteral("doppio.xls"))};
+    const QString xls = f.file(QStringLiteral("doppio.xls"));
+    f.ui->saveAnswers = {xls};
     f.window->SalvaRiepilogoExcel();
-    QVERIFY(!QFile::exists(f.file(QStringLiteral("doppio.xls"))));
-    QVERIFY(f.ui->messageBoxes().isEmpty());
+    QVERIFY(!QFile::exists(xls));
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("Impossibile salvare ") + xls
+                                     + QStringLiteral(": Esiste già un foglio di nome \"Vaccinazioni ABCDEFGHI 12345678\""));
+    QCOMPARE(boxes.first().caption, QStringLiteral("Export vaccinazioni"));
+    QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
+    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Data"));
 }
 
 void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved()

@@ -70,9 +70,24 @@
     </xsl:for-each>
   </xsl:template>
 
+  <!-- The header repeats on every page the table runs over. $titolo, when given, heads it across
+       all columns; on a page that continues the table it is followed by the "segue" marker of the
+       first row there (see riga-fasce). -->
   <xsl:template name="intestazione-fasce">
     <xsl:param name="prima" select="'Categoria'"/>
+    <xsl:param name="titolo" select="''"/>
     <fo:table-header>
+      <xsl:if test="string($titolo) != ''">
+        <fo:table-row>
+          <fo:table-cell number-columns-spanned="{count(/*/Fasce/Fascia) + 2}" padding-bottom="1.5mm">
+            <fo:block font-size="11pt" font-weight="bold">
+              <xsl:value-of select="$titolo"/>
+              <fo:retrieve-table-marker retrieve-class-name="segue" retrieve-position-within-table="first-starting"
+                                        retrieve-boundary-within-table="table-fragment"/>
+            </fo:block>
+          </fo:table-cell>
+        </fo:table-row>
+      </xsl:if>
       <fo:table-row>
         <fo:table-cell xsl:use-attribute-sets="intestazione-colonna">
           <fo:block><xsl:value-of select="$prima"/></fo:block>
@@ -90,18 +105,34 @@
   </xsl:template>
 
   <!-- One table row: the name, the count of each band of the table, and the row's total.
-       $categoria holds Fascia elements with Nome (band code) and Value (count). -->
+       $categoria holds Fascia elements with Nome (band code) and Value (count). With $segue 'si'
+       the row marks the table as continued when a page starts with it; the first row says 'no',
+       so the page where the table begins shows its heading alone. -->
   <xsl:template name="riga-fasce">
     <xsl:param name="nome"/>
     <xsl:param name="categoria"/>
     <xsl:param name="totale" select="false()"/>
+    <xsl:param name="segue" select="''"/>
     <fo:table-row keep-together.within-page="always">
       <xsl:if test="$totale">
         <xsl:attribute name="background-color">#f0f0f0</xsl:attribute>
         <xsl:attribute name="font-weight">bold</xsl:attribute>
       </xsl:if>
       <fo:table-cell xsl:use-attribute-sets="cella">
-        <fo:block><xsl:value-of select="$nome"/></fo:block>
+        <xsl:choose>
+          <xsl:when test="$segue = 'si'">
+            <fo:marker marker-class-name="segue">&#160;(segue)</fo:marker>
+          </xsl:when>
+          <xsl:when test="$segue = 'no'">
+            <fo:marker marker-class-name="segue"/>
+          </xsl:when>
+        </xsl:choose>
+        <fo:block>
+          <xsl:call-template name="a-capo">
+            <xsl:with-param name="testo" select="$nome"/>
+            <xsl:with-param name="lunghezza" select="30"/>
+          </xsl:call-template>
+        </fo:block>
       </fo:table-cell>
       <xsl:for-each select="/*/Fasce/Fascia">
         <fo:table-cell xsl:use-attribute-sets="cella" text-align="right">
@@ -112,6 +143,47 @@
         <fo:block><xsl:value-of select="sum($categoria/Fascia/@Value)"/></fo:block>
       </fo:table-cell>
     </fo:table-row>
+  </xsl:template>
+
+  <!-- A text that may also break inside a word: a word longer than $lunghezza characters (about
+       what its column holds of the widest letters) gets a break opportunity, a zero-width space,
+       after each character, so that a value as long as its field wraps inside its cell instead of
+       running into the next one. Shorter words break at blanks only. -->
+  <xsl:template name="a-capo">
+    <xsl:param name="testo"/>
+    <xsl:param name="lunghezza"/>
+    <xsl:variable name="parola">
+      <xsl:choose>
+        <xsl:when test="contains($testo, ' ')"><xsl:value-of select="substring-before($testo, ' ')"/></xsl:when>
+        <xsl:otherwise><xsl:value-of select="$testo"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:choose>
+      <xsl:when test="string-length($parola) &gt; $lunghezza">
+        <xsl:call-template name="spezza">
+          <xsl:with-param name="parola" select="$parola"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$parola"/></xsl:otherwise>
+    </xsl:choose>
+    <xsl:if test="contains($testo, ' ')">
+      <xsl:text> </xsl:text>
+      <xsl:call-template name="a-capo">
+        <xsl:with-param name="testo" select="substring-after($testo, ' ')"/>
+        <xsl:with-param name="lunghezza" select="$lunghezza"/>
+      </xsl:call-template>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="spezza">
+    <xsl:param name="parola"/>
+    <xsl:value-of select="substring($parola, 1, 1)"/>
+    <xsl:if test="string-length($parola) &gt; 1">
+      <xsl:text>&#x200B;</xsl:text>
+      <xsl:call-template name="spezza">
+        <xsl:with-param name="parola" select="substring($parola, 2)"/>
+      </xsl:call-template>
+    </xsl:if>
   </xsl:template>
 
 </xsl:stylesheet>

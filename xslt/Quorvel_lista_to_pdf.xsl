@@ -67,27 +67,35 @@
     </fo:table-cell>
   </xsl:template>
 
+  <!-- A value in its cell; $lunghezza is about how many of the widest letters the column holds:
+       a longer word wraps inside the cell. -->
   <xsl:template name="valore">
     <xsl:param name="testo"/>
+    <xsl:param name="lunghezza"/>
     <fo:table-cell xsl:use-attribute-sets="cella">
-      <fo:block wrap-option="wrap" hyphenate="false"><xsl:value-of select="$testo"/></fo:block>
+      <fo:block wrap-option="wrap" hyphenate="false">
+        <xsl:call-template name="a-capo">
+          <xsl:with-param name="testo" select="string($testo)"/>
+          <xsl:with-param name="lunghezza" select="$lunghezza"/>
+        </xsl:call-template>
+      </fo:block>
     </fo:table-cell>
   </xsl:template>
 
   <xsl:template match="Vaccino">
     <fo:table-row keep-together.within-page="always">
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="position()"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Data"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="concat(Cognome, ' ', Nome)"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="CodiceFiscale"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="DataNascita"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Eta"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Tipo"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Farmaco"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="numero_lotto"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="data_scadenza_lotto"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Dose"/></xsl:call-template>
-      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Nota"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="position()"/><xsl:with-param name="lunghezza" select="2"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Data"/><xsl:with-param name="lunghezza" select="6"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="concat(Cognome, ' ', Nome)"/><xsl:with-param name="lunghezza" select="12"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="CodiceFiscale"/><xsl:with-param name="lunghezza" select="12"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="DataNascita"/><xsl:with-param name="lunghezza" select="6"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Eta"/><xsl:with-param name="lunghezza" select="2"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Tipo"/><xsl:with-param name="lunghezza" select="5"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Farmaco"/><xsl:with-param name="lunghezza" select="12"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="numero_lotto"/><xsl:with-param name="lunghezza" select="7"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="data_scadenza_lotto"/><xsl:with-param name="lunghezza" select="6"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Dose"/><xsl:with-param name="lunghezza" select="3"/></xsl:call-template>
+      <xsl:call-template name="valore"><xsl:with-param name="testo" select="Nota"/><xsl:with-param name="lunghezza" select="11"/></xsl:call-template>
     </fo:table-row>
   </xsl:template>
 

@@ -28,8 +28,10 @@
     </xsl:call-template>
   </xsl:template>
 
+  <!-- One table per vaccine; its heading heads the table, so a page that continues it shows the
+       heading again, marked "(segue)". -->
   <xsl:template match="Tipo">
-    <fo:block font-size="11pt" font-weight="bold" space-before="3mm" space-after="1.5mm" keep-with-next.within-page="always">
+    <xsl:variable name="titolo">
       <xsl:value-of select="@Code"/>
       <xsl:text>. Vaccino </xsl:text>
       <xsl:value-of select="@Nome"/>
@@ -42,12 +44,14 @@
         <xsl:value-of select="@Minsan"/>
         <xsl:text>)</xsl:text>
       </xsl:if>
-    </fo:block>
-    <fo:table table-layout="fixed" width="100%" space-after="4mm">
+    </xsl:variable>
+    <fo:table table-layout="fixed" width="100%" space-before="3mm" space-after="4mm">
       <fo:table-column column-width="proportional-column-width(5)"/>
       <xsl:call-template name="colonne-fasce"/>
       <fo:table-column column-width="proportional-column-width(1.2)"/>
-      <xsl:call-template name="intestazione-fasce"/>
+      <xsl:call-template name="intestazione-fasce">
+        <xsl:with-param name="titolo" select="string($titolo)"/>
+      </xsl:call-template>
       <fo:table-body>
         <xsl:for-each select="Categoria">
           <xsl:call-template name="riga-fasce">
@@ -60,12 +64,19 @@
               </xsl:choose>
             </xsl:with-param>
             <xsl:with-param name="categoria" select="."/>
+            <xsl:with-param name="segue">
+              <xsl:choose>
+                <xsl:when test="position() = 1">no</xsl:when>
+                <xsl:otherwise>si</xsl:otherwise>
+              </xsl:choose>
+            </xsl:with-param>
           </xsl:call-template>
         </xsl:for-each>
         <xsl:call-template name="riga-fasce">
           <xsl:with-param name="nome" select="'Totale'"/>
           <xsl:with-param name="categoria" select="Categoria"/>
           <xsl:with-param name="totale" select="true()"/>
+          <xsl:with-param name="segue" select="'si'"/>
         </xsl:call-template>
       </fo:table-body>
     </fo:table>
