@@ -1,6 +1,7 @@
 #include "platform/xmldocument.h"
 
 #include "platform/exception.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <libxml/parser.h>
@@ -202,10 +203,23 @@ void XmlDocument::saveToFile(const QString &path) const
     if (!d->doc)
         throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): nessun documento").arg(path));
     d->prepare();
-    const QByteArray fileName = QFile::encodeName(path);
-    Silence silence;
-    if (xmlSaveFormatFileEnc(fileName.constData(), d->doc, d->encoding.constData(), 0) < 0)
-        throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita").arg(path));
+    QByteArray bytes;
+    {
+        Silence silence;
+        xmlChar *buffer = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(d->doc, &buffer, &size, d->encoding.constData(), 0);
+        if (!buffer)
+            throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita (codifica %2)")
+                                .arg(path, QString::fromLatin1(d->encoding)));
+        bytes = QByteArray(reinterpret_cast<const char *>(buffer), size);
+        xmlFree(buffer);
+    }
+    // The new document replaces an earlier file only once it is wholly on disk.
+    QString error;
+    if (saveWholeFile(path, bytes, &error) == SaveResult::Saved)
+        return;
+    throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita (%2)").arg(path, error));
 }
 
 bool XmlDocument::loadFromFile(const QString &path)

@@ -1,11 +1,11 @@
 #include "platform/xls/workbook.h"
 
 #include "platform/exception.h"
+#include "platform/savefile.h"
 #include "platform/xls/biff8.h"
 #include "platform/xls/compoundfile.h"
 
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -523,9 +523,17 @@ void Workbook::save(const QString &fileName)
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Impossibile creare il file \"%1\": %2")
                             .arg(fileName, fileName.isEmpty() ? QStringLiteral("nome mancante") : file.errorString()));
-    writeCompoundFile(file, QStringLiteral("Workbook"), stream);
-    if (!file.commit())
-        throw Exception(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(fileName, file.errorString()));
+    QString error;
+    try {
+        writeCompoundFile(file, QStringLiteral("Workbook"), stream);
+    } catch (const Exception &e) {
+        error = e.message();
+    }
+    // Unless every byte is on disk, the temporary file is discarded and an earlier file stays.
+    if (!error.isEmpty())
+        file.cancelWriting();
+    if (!error.isEmpty() || !commitSaveFile(file, &error))
+        throw Exception(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(fileName, error));
 }
 
 } // namespace platform::xls
