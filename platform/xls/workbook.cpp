@@ -154,6 +154,9 @@ QString Workbook::sheetName(int sheet) const
 QString Workbook::validSheetName(const QString &name)
 {
     QString result = name.left(kMaxSheetNameLength);
+    // Not cut between the two halves of a surrogate pair.
+    if (result.size() < name.size() && result.back().isHighSurrogate())
+        result.chop(1);
     for (QChar &c : result) {
         switch (c.unicode()) {
         case '/': case '\\': case '?': case '[': case ']': case '*':
