@@ -114,6 +114,8 @@ QString renderFailureReason(const QByteArray &output)
     reason.replace(filePlace, QStringLiteral("riga \\2, colonna \\3: "));
     static const QRegularExpression anyFile(QStringLiteral("(file:)?/\\S*/(input\\.fo|output\\.pdf)"));
     reason.replace(anyFile, QStringLiteral("\\2"));
+    static const QRegularExpression position(QStringLiteral("\\s*\\(See position \\d+:\\d+\\)"));
+    reason.remove(position);
     reason = reason.simplified();
     if (reason.endsWith(QLatin1Char('>')))
         reason.chop(1);

@@ -1,6 +1,8 @@
 #include "platform/automation.h"
 #include "platform/foengine.h"
+#include "filesizelimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,8 +44,13 @@ private slots:
     void rendersTextWithAccents();
     void failingDocumentRaisesAndLeavesNoFile();
     void missingArgumentsRaise();
+    void failuresGiveOneLineAndKeepTheEarlierPdf_data();
+    void failuresGiveOneLineAndKeepTheEarlierPdf();
+    void fullDiskKeepsTheEarlierPdf();
+    void classArchiveIsWrittenAndADamagedOneReplaced();
 
 private:
+    QString archive() const { return m_dir.filePath(QStringLiteral("cache/tst_foengine/fop-classes.jsa")); }
     QTemporaryDir m_dir;
 };
 
@@ -52,6 +59,9 @@ void TstFoEngine::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("fop")).isEmpty())
         QSKIP("Apache FOP is not installed");
     QVERIFY(m_dir.isValid());
+    // The renderer's class archive goes to the cache folder: keep it inside the test's folder.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    QCoreApplication::setOrganizationName(QString());
     registerFoEngine();
 }
 
@@ -123,6 +133,90 @@ void TstFoEngine::missingArgumentsRaise()
 {
     DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
     QVERIFY_THROWS_EXCEPTION(AutomationError, engine->call(QStringLiteral("RenderToPath"), QStringLiteral("<x/>")));
+}
+
+void TstFoEngine::failuresGiveOneLineAndKeepTheEarlierPdf_data()
+{
+    QTest::addColumn<QString>("fo");
+    QTest::addColumn<QString>("reason"); // a part of the message
+    QTest::newRow("empty XSL-FO") << QString() << QStringLiteral("il documento da impaginare (XSL-FO) è vuoto");
+    QTest::newRow("blank XSL-FO") << QStringLiteral(" \r\n ") << QStringLiteral("il documento da impaginare (XSL-FO) è vuoto");
+    QTest::newRow("no XSL-FO document") << QStringLiteral("<html><body>no</body></html>")
+                                        << QStringLiteral("riga 1, colonna 13: First element must be the fo:root");
+    QTest::newRow("not XML") << QStringLiteral("<fo:root") << QStringLiteral("riga 1, colonna 9: XML document structures");
+    QTest::newRow("unknown formatting object")
+        << foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("<fo:nonsense/>"))
+        << QStringLiteral("Apache FOP non ha potuto impaginare il documento: ");
+}
+
+void TstFoEngine::failuresGiveOneLineAndKeepTheEarlierPdf()
+{
+    QFETCH(QString, fo);
+    QFETCH(QString, reason);
+    const QString pdf = m_dir.filePath(QStringLiteral("earlier.pdf"));
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("precedente")), pdf);
+    const QByteArray before = filesizelimit::bytesOf(pdf);
+    QVERIFY(before.startsWith("%PDF-"));
+
+    DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
+    QString message;
+    try {
+        engine->call(QStringLiteral("RenderToPath"), fo, pdf);
+    } catch (const AutomationError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // One line of plain text: no renderer log, no stack frames, no class names, no temporary files.
+    QVERIFY2(!message.contains(QLatin1Char('\n')) && !message.contains(QLatin1Char('\r')), qPrintable(message));
+    for (const char *noise : {"at org.", "at java.", "Exception", "[ERROR]", "[warning]", "SEVERE", "input.fo", "/tmp/"})
+        QVERIFY2(!message.contains(QLatin1String(noise)), qPrintable(message));
+    QCOMPARE(filesizelimit::bytesOf(pdf), before);
+}
+
+void TstFoEngine::fullDiskKeepsTheEarlierPdf()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("full.pdf"));
+    const QString text = QStringLiteral("riepilogo precedente");
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("sans-serif"), text), pdf);
+    const QByteArray before = filesizelimit::bytesOf(pdf);
+    // 0: refused with one line; the renderer and the copy share the limit, as on a full disk.
+    const int code = filesizelimit::runLimited(8192, [&] {
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("nuovo")), pdf);
+            return 1;
+        } catch (const AutomationError &e) {
+            return e.message().contains(QLatin1Char('\n')) ? 2 : 0;
+        }
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(filesizelimit::bytesOf(pdf), before);
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(text));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.pdf*")}, QDir::Files), QStringList{QStringLiteral("full.pdf")});
+}
+
+void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("archive.pdf"));
+    const QString fo = foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("archivio delle classi"));
+    foengine::renderToPath(fo, pdf);
+    QVERIFY2(QFileInfo(archive()).size() > 1000000, qPrintable(archive()));
+    const QByteArray good = filesizelimit::bytesOf(archive());
+
+    // An archive cut short (a crash while it was copied, say) must not break a render.
+    QFile::remove(archive());
+    {
+        QFile cut(archive());
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        QCOMPARE(cut.write(good.left(4096)), 4096);
+    }
+    QFile::remove(pdf);
+    foengine::renderToPath(fo, pdf);
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("archivio delle classi")));
+    QVERIFY(QFileInfo(archive()).size() != 4096);
+    // The next render writes a whole one again.
+    foengine::renderToPath(fo, pdf);
+    QVERIFY(QFileInfo(archive()).size() > 1000000);
+    QCOMPARE(QDir(QFileInfo(archive()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("fop-classes.jsa")});
 }
 
 QTEST_GUILESS_MAIN(TstFoEngine)

@@ -1,4 +1,4 @@
-// platform::commitSaveFile: a file is replaced only by a complete new one, also on a full disk.
+// platform::commitSaveFile and saveWholeFile: a file is replaced only by a complete new one, also on a full disk.
 #include "filesizelimit.h"
 #include "platform/savefile.h"
 
@@ -18,10 +18,17 @@ void TstSaveFile::commitUnderLimit_data()
     QTest::addColumn<bool>("earlierFile");
     QTest::addColumn<int>("payload");
     QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("whole"); // through saveWholeFile rather than a QSaveFile of the test's own
     // Small writes stay in the device's buffer: only the final flush meets the full disk.
-    QTest::newRow("buffered tail fails, earlier file") << true << 3000 << false;
-    QTest::newRow("buffered tail fails, no earlier file") << false << 3000 << false;
-    QTest::newRow("fits") << true << 1000 << true;
+    for (const bool whole : {false, true}) {
+        const char *how = whole ? ", saveWholeFile" : ", commitSaveFile";
+        QTest::addRow("buffered tail fails, earlier file%s", how) << true << 3000 << false << whole;
+        QTest::addRow("buffered tail fails, no earlier file%s", how) << false << 3000 << false << whole;
+        // A large write can come back short without an error: saveWholeFile compares the count.
+        if (whole)
+            QTest::addRow("write beyond the buffer fails%s", how) << true << 200000 << false << whole;
+        QTest::addRow("fits%s", how) << true << 1000 << true << whole;
+    }
 }
 
 void TstSaveFile::commitUnderLimit()
@@ -29,6 +36,7 @@ void TstSaveFile::commitUnderLimit()
     QFETCH(bool, earlierFile);
     QFETCH(int, payload);
     QFETCH(bool, committed);
+    QFETCH(bool, whole);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.dat"));
     const QByteArray earlier(2500, 'e');
@@ -41,12 +49,16 @@ void TstSaveFile::commitUnderLimit()
 
     // 0: committed; 1: refused with a reason; 2: refused without one; 3: cannot open; 4: short write.
     const int code = filesizelimit::runLimited(2048, [&] {
+        QString error;
+        if (whole) {
+            const platform::SaveResult result = platform::saveWholeFile(path, fresh, &error);
+            return result == platform::SaveResult::Saved ? 0 : result == platform::SaveResult::OpenFailed ? 3 : error.isEmpty() ? 2 : 1;
+        }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return 3;
         if (file.write(fresh) != fresh.size())
             return 4;
-        QString error;
         if (platform::commitSaveFile(file, &error))
             return 0;
         return error.isEmpty() ? 2 : 1;
