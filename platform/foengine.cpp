@@ -132,7 +132,10 @@ const char *const kJavaOptions = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -XX:-
 // the launcher script, which splits the options at blanks.
 QString classArchive()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // One archive for every program of the user that renders through this engine: it depends only
+    // on the Java machine and FOP's class path, which the Java machine checks before using it.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/foengine");
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+,:@%=-]+$"));
     if (folder.isEmpty() || !plain.match(folder).hasMatch())
         return QString();

@@ -50,7 +50,7 @@ private slots:
     void classArchiveIsWrittenAndADamagedOneReplaced();
 
 private:
-    QString archive() const { return m_dir.filePath(QStringLiteral("cache/tst_foengine/fop-classes.jsa")); }
+    QString archive() const { return m_dir.filePath(QStringLiteral("cache/foengine/fop-classes.jsa")); }
     QTemporaryDir m_dir;
 };
 
@@ -61,7 +61,6 @@ void TstFoEngine::initTestCase()
     QVERIFY(m_dir.isValid());
     // The renderer's class archive goes to the cache folder: keep it inside the test's folder.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
-    QCoreApplication::setOrganizationName(QString());
     registerFoEngine();
 }
 
