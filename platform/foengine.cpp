@@ -64,7 +64,7 @@ QByteArray foBytes(const QString &foText)
 
 // FOP's log and Java's stack traces boiled down to the one line that says what went wrong: the
 // innermost cause, or else the first error line, without logger names, exception class names or
-// the temporary file's name.
+// the temporary file's name; "" when FOP said nothing of use.
 QString renderFailureReason(const QByteArray &output)
 {
     const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
@@ -94,6 +94,7 @@ QString renderFailureReason(const QByteArray &output)
     static const QRegularExpression prefixes[] = {
         QRegularExpression(QStringLiteral("^\\[[^\\]]*\\]\\s*(\\S+ - )?")),              // [ERROR] Logger -
         QRegularExpression(QStringLiteral("^Exception in thread \"[^\"]*\"\\s*")),
+        QRegularExpression(QStringLiteral("^(SEVERE|Error):\\s*")),
         QRegularExpression(QStringLiteral("^Exception <")),
         QRegularExpression(QStringLiteral("^([A-Za-z_$][\\w$]*\\.)+[\\w$]*(Exception|Error)[:;]?\\s*")), // java.x.FooException:
     };
@@ -119,7 +120,7 @@ QString renderFailureReason(const QByteArray &output)
     reason = reason.simplified();
     if (reason.endsWith(QLatin1Char('>')))
         reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("nessun messaggio") : reason;
+    return reason;
 }
 
 // Java options for one short run: the quick compiler only and the simple collector (a render
@@ -209,6 +210,12 @@ FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arg
     return run;
 }
 
+QString withReason(const QString &what, const QByteArray &output)
+{
+    const QString reason = renderFailureReason(output);
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+}
+
 class FoEngine : public MethodTableDispatch {
 public:
     FoEngine()
@@ -291,11 +298,10 @@ void renderToPath(const QString &foText, const QString &pdfPath)
     if (run.crashed)
         throw AutomationError(QStringLiteral("Apache FOP si è interrotto per un errore della macchina Java"));
     if (!run.succeeded)
-        throw AutomationError(QStringLiteral("Apache FOP non ha potuto impaginare il documento: ")
-                              + renderFailureReason(run.output));
+        throw AutomationError(withReason(QStringLiteral("Apache FOP non ha potuto impaginare il documento"), run.output));
     QFile pdf(outFile);
     if (pdf.size() <= 0 || !pdf.open(QIODevice::ReadOnly))
-        throw AutomationError(QStringLiteral("Apache FOP non ha scritto il PDF: ") + renderFailureReason(run.output));
+        throw AutomationError(withReason(QStringLiteral("Apache FOP non ha scritto il PDF"), run.output));
     const QByteArray bytes = pdf.readAll();
     if (pdf.error() != QFileDevice::NoError || bytes.size() != pdf.size())
         throw AutomationError(QStringLiteral("impossibile leggere il PDF scritto da Apache FOP: ") + pdf.errorString());

@@ -48,8 +48,18 @@ private slots:
     void failuresGiveOneLineAndKeepTheEarlierPdf();
     void fullDiskKeepsTheEarlierPdf();
     void classArchiveIsWrittenAndADamagedOneReplaced();
+    void rendererFailuresBoiledDownToOneLine_data();
+    void rendererFailuresBoiledDownToOneLine();
+    void javaOptionsForOneShortRun();
 
 private:
+    // Puts a stand-in "fop" first on the search path for the lifetime of the returned guard; it
+    // records JAVA_ARGS in "java_args.txt" beside itself, then runs `body`.
+    struct PathGuard {
+        QByteArray path;
+        ~PathGuard() { qputenv("PATH", path); }
+    };
+    std::unique_ptr<PathGuard> fakeFop(const QString &body);
     QString archive() const { return m_dir.filePath(QStringLiteral("cache/foengine/fop-classes.jsa")); }
     QTemporaryDir m_dir;
 };
@@ -216,6 +226,81 @@ void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
     foengine::renderToPath(fo, pdf);
     QVERIFY(QFileInfo(archive()).size() > 1000000);
     QCOMPARE(QDir(QFileInfo(archive()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("fop-classes.jsa")});
+}
+
+std::unique_ptr<TstFoEngine::PathGuard> TstFoEngine::fakeFop(const QString &body)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fake"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/fop"));
+    if (!script.open(QIODevice::WriteOnly)
+        || script.write((QStringLiteral("#!/bin/sh\nprintf '%s' \"$JAVA_ARGS\" > '") + folder
+                         + QStringLiteral("/java_args.txt'\neval out=\\${$#}\n") + body + QStringLiteral("\n"))
+                            .toUtf8())
+               < 0)
+        return nullptr;
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    auto guard = std::make_unique<PathGuard>(PathGuard{qgetenv("PATH")});
+    qputenv("PATH", QFile::encodeName(folder) + ':' + guard->path);
+    return guard;
+}
+
+void TstFoEngine::rendererFailuresBoiledDownToOneLine_data()
+{
+    QTest::addColumn<QString>("body"); // of the stand-in; $out is the PDF it is asked for
+    QTest::addColumn<QString>("message");
+    const QString failed = QStringLiteral("Apache FOP non ha potuto impaginare il documento");
+    QTest::newRow("SEVERE line and stack frames")
+        << QStringLiteral("echo '[warning] /usr/bin/fop: Unable to locate xalan2'; echo 'SEVERE: font DejaVu non trovato'; "
+                          "echo '\tat org.apache.fop.fonts.FontInfo.get(FontInfo.java:12)'; exit 1")
+        << failed + QStringLiteral(": font DejaVu non trovato");
+    QTest::newRow("Java out of memory")
+        << QStringLiteral("echo 'Exception in thread \"main\" java.lang.OutOfMemoryError: Java heap space'; "
+                          "echo '\tat java.base/java.util.Arrays.copyOf(Arrays.java:3537)'; exit 1")
+        << failed + QStringLiteral(": Java heap space");
+    QTest::newRow("innermost cause wins")
+        << QStringLiteral("echo '[ERROR] FOP - Exception <org.apache.fop.apps.FOPException: outer>'; "
+                          "echo 'Caused by: java.io.IOException: No space left on device'; echo '\t... 3 more'; exit 1")
+        << failed + QStringLiteral(": No space left on device");
+    QTest::newRow("success without a PDF") << QStringLiteral("echo '[INFO] FOUserAgent - Rendered page #1.'; exit 0")
+                                           << QStringLiteral("Apache FOP non ha scritto il PDF");
+    QTest::newRow("killed") << QStringLiteral("kill -9 $$")
+                            << QStringLiteral("Apache FOP si è interrotto per un errore della macchina Java");
+}
+
+void TstFoEngine::rendererFailuresBoiledDownToOneLine()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, message);
+    const auto guard = fakeFop(body);
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("fake.pdf"));
+    try {
+        foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+        QFAIL("the render succeeded");
+    } catch (const AutomationError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TstFoEngine::javaOptionsForOneShortRun()
+{
+    qputenv("JAVA_ARGS", "-Dmine=1");
+    const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("options.pdf"));
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+    qunsetenv("JAVA_ARGS");
+    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
+    const QString options = QString::fromUtf8(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("fake/java_args.txt"))));
+    // The quick compiler and the simple collector, the class archive, and the user's own options last.
+    QVERIFY2(options.startsWith(QLatin1String("-XX:TieredStopAtLevel=1 -XX:+UseSerialGC ")), qPrintable(options));
+    QVERIFY2(options.contains(QLatin1String("-XX:SharedArchiveFile=") + archive())
+                 || options.contains(QLatin1String("-XX:ArchiveClassesAtExit=") + archive()),
+             qPrintable(options));
+    QVERIFY2(options.endsWith(QLatin1String(" -Dmine=1")), qPrintable(options));
 }
 
 QTEST_GUILESS_MAIN(TstFoEngine)
