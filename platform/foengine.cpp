@@ -144,7 +144,7 @@ QString classArchive()
 }
 
 struct FopRun {
-    QString startError; // FOP could not be started or did not finish
+    QString processError; // FOP could not be started or did not finish in time
     bool succeeded = false;
     bool crashed = false; // the Java machine itself failed
     QByteArray output;
@@ -163,13 +163,13 @@ FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList 
     process.start(fop, arguments);
     FopRun run;
     if (!process.waitForStarted()) {
-        run.startError = QStringLiteral("impossibile avviare Apache FOP: ") + process.errorString();
+        run.processError = QStringLiteral("impossibile avviare Apache FOP: ") + process.errorString();
         return run;
     }
     if (!process.waitForFinished(kFopTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        run.startError = QStringLiteral("Apache FOP non ha finito entro %1 minuti").arg(kFopTimeoutMs / 60000);
+        run.processError = QStringLiteral("Apache FOP non ha finito entro %1 minuti").arg(kFopTimeoutMs / 60000);
         return run;
     }
     run.output = process.readAll();
@@ -293,8 +293,8 @@ void renderToPath(const QString &foText, const QString &pdfPath)
     const FopRun run = runFop(fop, work.path(),
                               {QStringLiteral("-q"), QStringLiteral("-c"), configFile, QStringLiteral("-fo"), foFile,
                                QStringLiteral("-pdf"), outFile});
-    if (!run.startError.isEmpty())
-        throw AutomationError(run.startError);
+    if (!run.processError.isEmpty())
+        throw AutomationError(run.processError);
     if (run.crashed)
         throw AutomationError(QStringLiteral("Apache FOP si è interrotto per un errore della macchina Java"));
     if (!run.succeeded)
