@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -180,9 +182,9 @@ FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList 
 }
 
 // Runs FOP with the options above. Without an archive, this run writes one under a name of its
-// own and puts it in place only after a clean run. An archive that the Java machine refuses is
-// removed, so that the next run writes a new one; one that breaks the run is removed and the run
-// repeated without it.
+// own and puts it in place only after a clean run; when it cannot be written, the run is repeated
+// without it. An archive that the Java machine refuses is removed, so that the next run writes a
+// new one; one that breaks the run is removed and the run repeated without it.
 FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arguments)
 {
     const QString options = QString::fromLatin1(kJavaOptions);
@@ -190,7 +192,14 @@ FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arg
     if (archive.isEmpty())
         return runFopOnce(fop, workDir, arguments, options);
 
-    if (!QFileInfo::exists(archive)) {
+    // Archives that could not be written (no room, no rights) are not tried again by this process.
+    static std::mutex refusedLock;
+    static QSet<QString> refused;
+    const auto wasRefused = [&] {
+        const std::lock_guard<std::mutex> lock(refusedLock);
+        return refused.contains(archive);
+    };
+    if (!QFileInfo::exists(archive) && !wasRefused()) {
         QDir().mkpath(QFileInfo(archive).absolutePath());
         const QString fresh = QStringLiteral("%1.%2").arg(archive).arg(QCoreApplication::applicationPid())
             + QStringLiteral(".") + QFileInfo(workDir).fileName();
@@ -198,8 +207,18 @@ FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arg
         if (!run.succeeded || !QFileInfo(fresh).size() || std::rename(QFile::encodeName(fresh).constData(),
                                                                       QFile::encodeName(archive).constData()) != 0)
             QFile::remove(fresh);
+        // The Java machine fails the whole run when it cannot write the archive: render without it.
+        if (!run.succeeded && !run.crashed && run.output.contains("shared archive")) {
+            {
+                const std::lock_guard<std::mutex> lock(refusedLock);
+                refused.insert(archive);
+            }
+            return runFopOnce(fop, workDir, arguments, options);
+        }
         return run;
     }
+    if (!QFileInfo::exists(archive))
+        return runFopOnce(fop, workDir, arguments, options);
     FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:SharedArchiveFile=") + archive);
     if (run.crashed) {
         QFile::remove(archive);

@@ -48,6 +48,7 @@ private slots:
     void failuresGiveOneLineAndKeepTheEarlierPdf();
     void fullDiskKeepsTheEarlierPdf();
     void classArchiveIsWrittenAndADamagedOneReplaced();
+    void archiveThatCannotBeWrittenDoesNotFailTheRender();
     void rendererFailuresBoiledDownToOneLine_data();
     void rendererFailuresBoiledDownToOneLine();
     void javaOptionsForOneShortRun();
@@ -226,6 +227,31 @@ void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
     foengine::renderToPath(fo, pdf);
     QVERIFY(QFileInfo(archive()).size() > 1000000);
     QCOMPARE(QDir(QFileInfo(archive()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("fop-classes.jsa")});
+}
+
+void TstFoEngine::archiveThatCannotBeWrittenDoesNotFailTheRender()
+{
+    // A file stands where the archive's folder should go: the Java machine cannot write it.
+    const QString cache = m_dir.filePath(QStringLiteral("blocked-cache"));
+    QVERIFY(QDir().mkpath(cache));
+    {
+        QFile blocker(cache + QStringLiteral("/foengine"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const QByteArray earlier = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString pdf = m_dir.filePath(QStringLiteral("blocked.pdf"));
+    for (const QString &text : {QStringLiteral("primo"), QStringLiteral("secondo")}) {
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("sans-serif"), text), pdf);
+        } catch (const AutomationError &e) {
+            qputenv("XDG_CACHE_HOME", earlier);
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(text));
+    }
+    qputenv("XDG_CACHE_HOME", earlier);
+    QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{QStringLiteral("foengine")});
 }
 
 std::unique_ptr<TstFoEngine::PathGuard> TstFoEngine::fakeFop(const QString &body)
