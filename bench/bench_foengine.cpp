@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -78,6 +79,21 @@ Sample measure(const std::function<bool()> &run)
     return {double(timer.nsecsElapsed()) / 1e9, childCpuSeconds() - cpu};
 }
 
+// "yes" when pdffonts lists fonts and every one is embedded.
+QString fontsEmbedded(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdffonts"), {pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("unknown (pdffonts failed)");
+    const QStringList rows = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    static const QRegularExpression embedded(QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s"));
+    for (const QString &row : rows)
+        if (!embedded.match(row).hasMatch())
+            return QStringLiteral("no");
+    return rows.isEmpty() ? QStringLiteral("no fonts") : QStringLiteral("yes");
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -140,8 +156,8 @@ int main(int argc, char **argv)
                 qint64(fo.toUtf8().size()), rounds);
     std::printf("plain fop:   wall %.3f s, cpu %.3f s, PDF %lld bytes\n", median(plainWall), median(plainCpu),
                 QFileInfo(plainPdf).size());
-    std::printf("FOEngine:    wall %.3f s, cpu %.3f s, PDF %lld bytes (fonts embedded)\n", median(oursWall),
-                median(oursCpu), QFileInfo(oursPdf).size());
+    std::printf("FOEngine:    wall %.3f s, cpu %.3f s, PDF %lld bytes, every font embedded: %s\n", median(oursWall),
+                median(oursCpu), QFileInfo(oursPdf).size(), qPrintable(fontsEmbedded(oursPdf)));
     std::printf("ratio ours/plain: wall %.2f, cpu %.2f (goal: wall at most 1.00)\n", median(oursWall) / median(plainWall),
                 median(oursCpu) / median(plainCpu));
     return 0;
