@@ -2,6 +2,7 @@
 
 #include "platform/automation.h"
 #include "platform/codepage.h"
+#include "platform/savefile.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
 
@@ -351,16 +352,14 @@ bool memowrit(const QString &fileName, const QString &text)
 {
     try {
         create_dir(fileName.left(fileName.lastIndexOf(u'/') + 1));
-        QFile file(fileName);
-        if (fileName.isEmpty() || !isUsableName(fileName) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // The new text replaces the file only once it is wholly on disk; a failure while writing
+        // (a full disk) leaves the earlier file and records nothing.
+        const platform::SaveResult result = fileName.isEmpty() || !isUsableName(fileName)
+            ? platform::SaveResult::OpenFailed
+            : platform::saveWholeFile(fileName, platform::toWindows1252(text));
+        if (result == platform::SaveResult::OpenFailed)
             set_last_error(QStringLiteral("tools.memowrit(): filename non corretto (") + fileName + QStringLiteral(")"));
-            return false;
-        }
-        const QByteArray bytes = platform::toWindows1252(text);
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            return false;
-        file.close();
-        return file.error() == QFileDevice::NoError;
+        return result == platform::SaveResult::Saved;
     } catch (...) {
         return false;
     }

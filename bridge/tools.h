@@ -48,7 +48,8 @@ QString date2string(double dateTime, const QString &pattern);
 
 // Each byte becomes the character of the same code; the text ends at the first zero byte.
 QString file2string(const QString &fileName);
-// Writes the text in Windows-1252, creating the folder first.
+// Writes the text in Windows-1252, creating the folder first; an earlier file is replaced only by
+// the whole new text (on a full disk it stays as it was and the result is false).
 bool memowrit(const QString &fileName, const QString &text);
 QString read_registry_string(platform::RegistryRoot root, const QString &keyPath, const QString &valueName);
 QString file_name_no_ext(const QString &path);

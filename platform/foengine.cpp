@@ -1,15 +1,22 @@
 #include "platform/foengine.h"
 
 #include "platform/automation.h"
+#include "platform/savefile.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cstdio>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -57,12 +64,175 @@ QByteArray foBytes(const QString &foText)
     return text.toUtf8();
 }
 
-QString lastLines(const QByteArray &output, int count)
+// FOP's log and Java's stack traces boiled down to the one line that says what went wrong: the
+// innermost cause, or else the first error line, without logger names, exception class names or
+// the temporary file's name; "" when FOP said nothing of use.
+QString renderFailureReason(const QByteArray &output)
 {
-    QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() > count)
-        lines = lines.mid(lines.size() - count);
-    return lines.join(QLatin1Char('\n')).trimmed();
+    const QStringList lines = QString::fromLocal8Bit(output).split(QLatin1Char('\n'));
+    QString reason;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("Caused by: ")))
+            reason = line.mid(11); // the innermost cause comes last
+    }
+    if (reason.isEmpty()) {
+        static const QRegularExpression errorLine(
+            QStringLiteral("^(\\[(ERROR|FATAL|SEVERE|Fatal Error)\\]|SEVERE:|Exception in thread|Error:)"));
+        for (const QString &raw : lines) {
+            if (errorLine.match(raw.trimmed()).hasMatch()) {
+                reason = raw.trimmed();
+                break;
+            }
+        }
+    }
+    if (reason.isEmpty()) {
+        // The last line that is neither the wrapper's nor FOP's chatter nor a stack frame.
+        static const QRegularExpression chatter(QStringLiteral("^(\\[(warning|WARN|INFO)\\]|at |\\.\\.\\. \\d+ more|-+$)"));
+        for (const QString &raw : lines)
+            if (!raw.trimmed().isEmpty() && !chatter.match(raw.trimmed()).hasMatch())
+                reason = raw.trimmed();
+    }
+    static const QRegularExpression prefixes[] = {
+        QRegularExpression(QStringLiteral("^\\[[^\\]]*\\]\\s*(\\S+ - )?")),              // [ERROR] Logger -
+        QRegularExpression(QStringLiteral("^Exception in thread \"[^\"]*\"\\s*")),
+        QRegularExpression(QStringLiteral("^(SEVERE|Error):\\s*")),
+        QRegularExpression(QStringLiteral("^Exception <")),
+        QRegularExpression(QStringLiteral("^([A-Za-z_$][\\w$]*\\.)+[\\w$]*(Exception|Error)[:;]?\\s*")), // java.x.FooException:
+    };
+    for (bool stripped = true; stripped;) {
+        stripped = false;
+        for (const QRegularExpression &prefix : prefixes) {
+            const QRegularExpressionMatch m = prefix.match(reason);
+            if (m.hasMatch() && m.capturedLength() > 0) {
+                reason = reason.mid(m.capturedLength());
+                stripped = true;
+            }
+        }
+    }
+    static const QRegularExpression saxPlace(
+        QStringLiteral("systemId: [^;]*; lineNumber: (\\d+); columnNumber: (\\d+);\\s*"));
+    reason.replace(saxPlace, QStringLiteral("riga \\1, colonna \\2: "));
+    static const QRegularExpression filePlace(QStringLiteral("(file:)?/\\S*?:(\\d+):(\\d+):\\s*"));
+    reason.replace(filePlace, QStringLiteral("riga \\2, colonna \\3: "));
+    static const QRegularExpression anyFile(QStringLiteral("(file:)?/\\S*/(input\\.fo|output\\.pdf)"));
+    reason.replace(anyFile, QStringLiteral("\\2"));
+    static const QRegularExpression position(QStringLiteral("\\s*\\(See position \\d+:\\d+\\)"));
+    reason.remove(position);
+    reason = reason.simplified();
+    if (reason.endsWith(QLatin1Char('>')))
+        reason.chop(1);
+    return reason;
+}
+
+// Java options for one short run: the quick compiler only and the simple collector (a render
+// is over long before the optimising compiler or a parallel collector would pay off), no
+// performance-data file, and the classes of FOP from an archive kept in the user's cache folder
+// (class-data sharing), written by the first run.
+const char *const kJavaOptions = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto";
+
+// The archive of FOP's classes; "" when there is no cache folder or its name would not survive
+// the launcher script, which splits the options at blanks.
+QString classArchive()
+{
+    // One archive for every program of the user that renders through this engine: it depends only
+    // on the Java machine and FOP's class path, which the Java machine checks before using it.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString folder = cache.isEmpty() ? QString() : cache + QStringLiteral("/foengine");
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+,:@%=-]+$"));
+    if (folder.isEmpty() || !plain.match(folder).hasMatch())
+        return QString();
+    return folder + QStringLiteral("/fop-classes.jsa");
+}
+
+struct FopRun {
+    QString processError; // FOP could not be started or did not finish in time
+    bool succeeded = false;
+    bool crashed = false; // the Java machine itself failed
+    QByteArray output;
+};
+
+FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList &arguments, const QString &javaOptions)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Debian's launcher reads JAVA_ARGS, FOP's own FOP_OPTS; options the user set come after ours and win.
+    for (const QString &name : {QStringLiteral("JAVA_ARGS"), QStringLiteral("FOP_OPTS")})
+        environment.insert(name, (javaOptions + QLatin1Char(' ') + environment.value(name)).trimmed());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(workDir);
+    process.start(fop, arguments);
+    FopRun run;
+    if (!process.waitForStarted()) {
+        run.processError = QStringLiteral("impossibile avviare Apache FOP: ") + process.errorString();
+        return run;
+    }
+    if (!process.waitForFinished(kFopTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.processError = QStringLiteral("Apache FOP non ha finito entro %1 minuti").arg(kFopTimeoutMs / 60000);
+        return run;
+    }
+    run.output = process.readAll();
+    run.succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    run.crashed = process.exitStatus() != QProcess::NormalExit
+        || run.output.contains("A fatal error has been detected by the Java Runtime Environment");
+    return run;
+}
+
+// Runs FOP with the options above. Without an archive, this run writes one under a name of its
+// own and puts it in place only after a clean run; when it cannot be written, the run is repeated
+// without it. An archive that the Java machine refuses is removed, so that the next run writes a
+// new one; one that breaks the run is removed and the run repeated without it.
+FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arguments)
+{
+    const QString options = QString::fromLatin1(kJavaOptions);
+    const QString archive = classArchive();
+    if (archive.isEmpty())
+        return runFopOnce(fop, workDir, arguments, options);
+
+    // Archives that could not be written (no room, no rights) are not tried again by this process.
+    static std::mutex refusedLock;
+    static QSet<QString> refused;
+    const auto wasRefused = [&] {
+        const std::lock_guard<std::mutex> lock(refusedLock);
+        return refused.contains(archive);
+    };
+    if (!QFileInfo::exists(archive) && !wasRefused()) {
+        QDir().mkpath(QFileInfo(archive).absolutePath());
+        const QString fresh = QStringLiteral("%1.%2").arg(archive).arg(QCoreApplication::applicationPid())
+            + QStringLiteral(".") + QFileInfo(workDir).fileName();
+        const FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:ArchiveClassesAtExit=") + fresh);
+        if (!run.succeeded || !QFileInfo(fresh).size() || std::rename(QFile::encodeName(fresh).constData(),
+                                                                      QFile::encodeName(archive).constData()) != 0)
+            QFile::remove(fresh);
+        // The Java machine fails the whole run when it cannot write the archive: render without it.
+        if (!run.succeeded && !run.crashed && run.output.contains("shared archive")) {
+            {
+                const std::lock_guard<std::mutex> lock(refusedLock);
+                refused.insert(archive);
+            }
+            return runFopOnce(fop, workDir, arguments, options);
+        }
+        return run;
+    }
+    if (!QFileInfo::exists(archive))
+        return runFopOnce(fop, workDir, arguments, options);
+    FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:SharedArchiveFile=") + archive);
+    if (run.crashed) {
+        QFile::remove(archive);
+        return runFopOnce(fop, workDir, arguments, options);
+    }
+    if (run.output.contains("[cds") || run.output.contains("shared archive"))
+        QFile::remove(archive);
+    return run;
+}
+
+QString withReason(const QString &what, const QByteArray &output)
+{
+    const QString reason = renderFailureReason(output);
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
 }
 
 class FoEngine : public MethodTableDispatch {
@@ -119,49 +289,46 @@ QString fopConfiguration(const QString &fontDirectory)
 
 void renderToPath(const QString &foText, const QString &pdfPath)
 {
-    const QString prefix = QStringLiteral("FOEngine.RenderToPath(%1): ").arg(pdfPath);
     if (pdfPath.trimmed().isEmpty())
-        throw AutomationError(prefix + QStringLiteral("no output path"));
+        throw AutomationError(QStringLiteral("nessun nome per il file PDF"));
+    // An empty text is what a failed conversion leaves: say so rather than let FOP parse nothing.
+    if (foText.trimmed().isEmpty())
+        throw AutomationError(QStringLiteral("il documento da impaginare (XSL-FO) è vuoto"));
     const QString fop = QStandardPaths::findExecutable(QStringLiteral("fop"));
     if (fop.isEmpty())
-        throw AutomationError(prefix + QStringLiteral("Apache FOP (fop) is not installed"));
+        throw AutomationError(QStringLiteral("Apache FOP (fop) non è installato"));
 
     QTemporaryDir work;
     if (!work.isValid())
-        throw AutomationError(prefix + QStringLiteral("cannot create a temporary folder"));
+        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ") + work.errorString());
     const QString foFile = work.filePath(QStringLiteral("input.fo"));
     const QString configFile = work.filePath(QStringLiteral("fop.xconf"));
     const QString outFile = work.filePath(QStringLiteral("output.pdf"));
-    {
-        QFile fo(foFile);
-        QFile config(configFile);
-        if (!fo.open(QIODevice::WriteOnly) || fo.write(foBytes(foText)) < 0 || !config.open(QIODevice::WriteOnly)
-            || config.write(fopConfiguration(QString::fromLatin1(kDejaVuDirectory)).toUtf8()) < 0)
-            throw AutomationError(prefix + QStringLiteral("cannot write the temporary files"));
-    }
+    QString error;
+    if (saveWholeFile(foFile, foBytes(foText), &error) != SaveResult::Saved
+        || saveWholeFile(configFile, fopConfiguration(QString::fromLatin1(kDejaVuDirectory)).toUtf8(), &error) != SaveResult::Saved)
+        throw AutomationError(QStringLiteral("impossibile scrivere i file temporanei: ") + error);
 
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(work.path());
-    process.start(fop, {QStringLiteral("-q"), QStringLiteral("-c"), configFile, QStringLiteral("-fo"), foFile,
-                        QStringLiteral("-pdf"), outFile});
-    if (!process.waitForStarted())
-        throw AutomationError(prefix + QStringLiteral("cannot start fop: ") + process.errorString());
-    if (!process.waitForFinished(kFopTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        throw AutomationError(prefix + QStringLiteral("fop did not finish"));
-    }
-    const QByteArray output = process.readAll();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw AutomationError(prefix + QStringLiteral("fop failed: ") + lastLines(output, 8));
-    if (QFileInfo(outFile).size() <= 0)
-        throw AutomationError(prefix + QStringLiteral("fop wrote no PDF: ") + lastLines(output, 8));
+    const FopRun run = runFop(fop, work.path(),
+                              {QStringLiteral("-q"), QStringLiteral("-c"), configFile, QStringLiteral("-fo"), foFile,
+                               QStringLiteral("-pdf"), outFile});
+    if (!run.processError.isEmpty())
+        throw AutomationError(run.processError);
+    if (run.crashed)
+        throw AutomationError(QStringLiteral("Apache FOP si è interrotto per un errore della macchina Java"));
+    if (!run.succeeded)
+        throw AutomationError(withReason(QStringLiteral("Apache FOP non ha potuto impaginare il documento"), run.output));
+    QFile pdf(outFile);
+    if (pdf.size() <= 0 || !pdf.open(QIODevice::ReadOnly))
+        throw AutomationError(withReason(QStringLiteral("Apache FOP non ha scritto il PDF"), run.output));
+    const QByteArray bytes = pdf.readAll();
+    if (pdf.error() != QFileDevice::NoError || bytes.size() != pdf.size())
+        throw AutomationError(QStringLiteral("impossibile leggere il PDF scritto da Apache FOP: ") + pdf.errorString());
 
-    // The finished file replaces the target only now, so a failure never leaves a partial PDF there.
-    QFile::remove(pdfPath);
-    if (!QFile::copy(outFile, pdfPath))
-        throw AutomationError(prefix + QStringLiteral("cannot write the PDF"));
+    // The finished file replaces the target only now and only whole, so a failure never leaves a
+    // partial PDF there nor takes an earlier one away.
+    if (saveWholeFile(pdfPath, bytes, &error) != SaveResult::Saved)
+        throw AutomationError(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(pdfPath, error));
 }
 
 } // namespace foengine

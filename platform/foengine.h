@@ -3,7 +3,10 @@
 //   RenderToPath(fo text, pdf path) -> Empty; afterwards a PDF stands at the path.
 // FOP runs as a process (argument list, no shell) on a temporary FO file, with a configuration
 // that embeds the DejaVu fonts, also for the generic and base-14 family names. A failed run, or a
-// run that leaves no PDF, raises AutomationError and leaves the path untouched.
+// run that leaves no PDF, raises AutomationError with a one-line Italian reason (no renderer log,
+// no stack frames) and leaves the path untouched: an earlier PDF is replaced only by a whole new one.
+// Java starts with options for one short run, and FOP's classes are kept in an archive in the
+// user's cache folder (class-data sharing), written by the first run.
 #include <QString>
 
 namespace platform {

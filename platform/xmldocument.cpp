@@ -1,11 +1,11 @@
 #include "platform/xmldocument.h"
 
 #include "platform/exception.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
 namespace platform {
@@ -37,6 +37,19 @@ QString takeXml(xmlChar *text)
     QString result = fromXml(text);
     xmlFree(text);
     return result;
+}
+
+// The document as written to a file, without indentation; null when the encoding is unknown.
+QByteArray dumped(xmlDocPtr doc, const QByteArray &encoding)
+{
+    xmlChar *buffer = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &buffer, &size, encoding.constData(), 0);
+    if (!buffer)
+        return QByteArray();
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), size);
+    xmlFree(buffer);
+    return bytes;
 }
 
 xmlNodePtr asNode(void *node) { return static_cast<xmlNodePtr>(node); }
@@ -202,10 +215,19 @@ void XmlDocument::saveToFile(const QString &path) const
     if (!d->doc)
         throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): nessun documento").arg(path));
     d->prepare();
-    const QByteArray fileName = QFile::encodeName(path);
-    Silence silence;
-    if (xmlSaveFormatFileEnc(fileName.constData(), d->doc, d->encoding.constData(), 0) < 0)
-        throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita").arg(path));
+    QByteArray bytes;
+    {
+        Silence silence; // an unknown encoding is reported below, not on stderr
+        bytes = dumped(d->doc, d->encoding);
+    }
+    if (bytes.isNull())
+        throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita (codifica %2)")
+                            .arg(path, QString::fromLatin1(d->encoding)));
+    // The new document replaces an earlier file only once it is wholly on disk.
+    QString error;
+    if (saveWholeFile(path, bytes, &error) == SaveResult::Saved)
+        return;
+    throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita (%2)").arg(path, error));
 }
 
 bool XmlDocument::loadFromFile(const QString &path)
@@ -238,12 +260,7 @@ QString XmlDocument::xml() const
     if (!d->doc)
         return QString();
     d->prepare();
-    xmlChar *buffer = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(d->doc, &buffer, &size, d->encoding.constData(), 0);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(buffer), size);
-    xmlFree(buffer);
-    return text;
+    return QString::fromUtf8(dumped(d->doc, d->encoding));
 }
 
 } // namespace platform

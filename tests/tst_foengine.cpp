@@ -1,6 +1,8 @@
 #include "platform/automation.h"
 #include "platform/foengine.h"
+#include "filesizelimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,8 +44,24 @@ private slots:
     void rendersTextWithAccents();
     void failingDocumentRaisesAndLeavesNoFile();
     void missingArgumentsRaise();
+    void failuresGiveOneLineAndKeepTheEarlierPdf_data();
+    void failuresGiveOneLineAndKeepTheEarlierPdf();
+    void fullDiskKeepsTheEarlierPdf();
+    void classArchiveIsWrittenAndADamagedOneReplaced();
+    void archiveThatCannotBeWrittenDoesNotFailTheRender();
+    void rendererFailuresBoiledDownToOneLine_data();
+    void rendererFailuresBoiledDownToOneLine();
+    void javaOptionsForOneShortRun();
 
 private:
+    // Puts a stand-in "fop" first on the search path for the lifetime of the returned guard; it
+    // records JAVA_ARGS in "java_args.txt" beside itself, then runs `body`.
+    struct PathGuard {
+        QByteArray path;
+        ~PathGuard() { qputenv("PATH", path); }
+    };
+    std::unique_ptr<PathGuard> fakeFop(const QString &body);
+    QString archive() const { return m_dir.filePath(QStringLiteral("cache/foengine/fop-classes.jsa")); }
     QTemporaryDir m_dir;
 };
 
@@ -52,6 +70,8 @@ void TstFoEngine::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("fop")).isEmpty())
         QSKIP("Apache FOP is not installed");
     QVERIFY(m_dir.isValid());
+    // The renderer's class archive goes to the cache folder: keep it inside the test's folder.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
     registerFoEngine();
 }
 
@@ -123,6 +143,190 @@ void TstFoEngine::missingArgumentsRaise()
 {
     DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
     QVERIFY_THROWS_EXCEPTION(AutomationError, engine->call(QStringLiteral("RenderToPath"), QStringLiteral("<x/>")));
+}
+
+void TstFoEngine::failuresGiveOneLineAndKeepTheEarlierPdf_data()
+{
+    QTest::addColumn<QString>("fo");
+    QTest::addColumn<QString>("reason"); // a part of the message
+    QTest::newRow("empty XSL-FO") << QString() << QStringLiteral("il documento da impaginare (XSL-FO) è vuoto");
+    QTest::newRow("blank XSL-FO") << QStringLiteral(" \r\n ") << QStringLiteral("il documento da impaginare (XSL-FO) è vuoto");
+    QTest::newRow("no XSL-FO document") << QStringLiteral("<html><body>no</body></html>")
+                                        << QStringLiteral("riga 1, colonna 13: First element must be the fo:root");
+    QTest::newRow("not XML") << QStringLiteral("<fo:root") << QStringLiteral("riga 1, colonna 9: XML document structures");
+    QTest::newRow("unknown formatting object")
+        << foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("<fo:nonsense/>"))
+        << QStringLiteral("Apache FOP non ha potuto impaginare il documento: ");
+}
+
+void TstFoEngine::failuresGiveOneLineAndKeepTheEarlierPdf()
+{
+    QFETCH(QString, fo);
+    QFETCH(QString, reason);
+    const QString pdf = m_dir.filePath(QStringLiteral("earlier.pdf"));
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("precedente")), pdf);
+    const QByteArray before = filesizelimit::bytesOf(pdf);
+    QVERIFY(before.startsWith("%PDF-"));
+
+    DispatchPtr engine = automation::createOleObject(QStringLiteral("FOEngine.1.0"));
+    QString message;
+    try {
+        engine->call(QStringLiteral("RenderToPath"), fo, pdf);
+    } catch (const AutomationError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // One line of plain text: no renderer log, no stack frames, no class names, no temporary files.
+    QVERIFY2(!message.contains(QLatin1Char('\n')) && !message.contains(QLatin1Char('\r')), qPrintable(message));
+    for (const char *noise : {"at org.", "at java.", "Exception", "[ERROR]", "[warning]", "SEVERE", "input.fo", "/tmp/"})
+        QVERIFY2(!message.contains(QLatin1String(noise)), qPrintable(message));
+    QCOMPARE(filesizelimit::bytesOf(pdf), before);
+}
+
+void TstFoEngine::fullDiskKeepsTheEarlierPdf()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("full.pdf"));
+    const QString text = QStringLiteral("riepilogo precedente");
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("sans-serif"), text), pdf);
+    const QByteArray before = filesizelimit::bytesOf(pdf);
+    // 0: refused with one line; the renderer and the copy share the limit, as on a full disk.
+    const int code = filesizelimit::runLimited(8192, [&] {
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("nuovo")), pdf);
+            return 1;
+        } catch (const AutomationError &e) {
+            return e.message().contains(QLatin1Char('\n')) ? 2 : 0;
+        }
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(filesizelimit::bytesOf(pdf), before);
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(text));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.pdf*")}, QDir::Files), QStringList{QStringLiteral("full.pdf")});
+}
+
+void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("archive.pdf"));
+    const QString fo = foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("archivio delle classi"));
+    foengine::renderToPath(fo, pdf);
+    QVERIFY2(QFileInfo(archive()).size() > 1000000, qPrintable(archive()));
+    const QByteArray good = filesizelimit::bytesOf(archive());
+
+    // An archive cut short (a crash while it was copied, say) must not break a render.
+    QFile::remove(archive());
+    {
+        QFile cut(archive());
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        QCOMPARE(cut.write(good.left(4096)), 4096);
+    }
+    QFile::remove(pdf);
+    foengine::renderToPath(fo, pdf);
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("archivio delle classi")));
+    QVERIFY(QFileInfo(archive()).size() != 4096);
+    // The next render writes a whole one again.
+    foengine::renderToPath(fo, pdf);
+    QVERIFY(QFileInfo(archive()).size() > 1000000);
+    QCOMPARE(QDir(QFileInfo(archive()).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("fop-classes.jsa")});
+}
+
+void TstFoEngine::archiveThatCannotBeWrittenDoesNotFailTheRender()
+{
+    // A file stands where the archive's folder should go: the Java machine cannot write it.
+    const QString cache = m_dir.filePath(QStringLiteral("blocked-cache"));
+    QVERIFY(QDir().mkpath(cache));
+    {
+        QFile blocker(cache + QStringLiteral("/foengine"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const QByteArray earlier = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    const QString pdf = m_dir.filePath(QStringLiteral("blocked.pdf"));
+    for (const QString &text : {QStringLiteral("primo"), QStringLiteral("secondo")}) {
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("sans-serif"), text), pdf);
+        } catch (const AutomationError &e) {
+            qputenv("XDG_CACHE_HOME", earlier);
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(text));
+    }
+    qputenv("XDG_CACHE_HOME", earlier);
+    QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{QStringLiteral("foengine")});
+}
+
+std::unique_ptr<TstFoEngine::PathGuard> TstFoEngine::fakeFop(const QString &body)
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fake"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/fop"));
+    if (!script.open(QIODevice::WriteOnly)
+        || script.write((QStringLiteral("#!/bin/sh\nprintf '%s' \"$JAVA_ARGS\" > '") + folder
+                         + QStringLiteral("/java_args.txt'\neval out=\\${$#}\n") + body + QStringLiteral("\n"))
+                            .toUtf8())
+               < 0)
+        return nullptr;
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    auto guard = std::make_unique<PathGuard>(PathGuard{qgetenv("PATH")});
+    qputenv("PATH", QFile::encodeName(folder) + ':' + guard->path);
+    return guard;
+}
+
+void TstFoEngine::rendererFailuresBoiledDownToOneLine_data()
+{
+    QTest::addColumn<QString>("body"); // of the stand-in; $out is the PDF it is asked for
+    QTest::addColumn<QString>("message");
+    const QString failed = QStringLiteral("Apache FOP non ha potuto impaginare il documento");
+    QTest::newRow("SEVERE line and stack frames")
+        << QStringLiteral("echo '[warning] /usr/bin/fop: Unable to locate xalan2'; echo 'SEVERE: font DejaVu non trovato'; "
+                          "echo '\tat org.apache.fop.fonts.FontInfo.get(FontInfo.java:12)'; exit 1")
+        << failed + QStringLiteral(": font DejaVu non trovato");
+    QTest::newRow("Java out of memory")
+        << QStringLiteral("echo 'Exception in thread \"main\" java.lang.OutOfMemoryError: Java heap space'; "
+                          "echo '\tat java.base/java.util.Arrays.copyOf(Arrays.java:3537)'; exit 1")
+        << failed + QStringLiteral(": Java heap space");
+    QTest::newRow("innermost cause wins")
+        << QStringLiteral("echo '[ERROR] FOP - Exception <org.apache.fop.apps.FOPException: outer>'; "
+                          "echo 'Caused by: java.io.IOException: No space left on device'; echo '\t... 3 more'; exit 1")
+        << failed + QStringLiteral(": No space left on device");
+    QTest::newRow("success without a PDF") << QStringLiteral("echo '[INFO] FOUserAgent - Rendered page #1.'; exit 0")
+                                           << QStringLiteral("Apache FOP non ha scritto il PDF");
+    QTest::newRow("killed") << QStringLiteral("kill -9 $$")
+                            << QStringLiteral("Apache FOP si è interrotto per un errore della macchina Java");
+}
+
+void TstFoEngine::rendererFailuresBoiledDownToOneLine()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, message);
+    const auto guard = fakeFop(body);
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("fake.pdf"));
+    try {
+        foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+        QFAIL("the render succeeded");
+    } catch (const AutomationError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TstFoEngine::javaOptionsForOneShortRun()
+{
+    qputenv("JAVA_ARGS", "-Dmine=1");
+    const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("options.pdf"));
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+    qunsetenv("JAVA_ARGS");
+    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
+    const QString options = QString::fromUtf8(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("fake/java_args.txt"))));
+    // The quick compiler and the simple collector, the class archive, and the user's own options last.
+    QVERIFY2(options.startsWith(QLatin1String("-XX:TieredStopAtLevel=1 -XX:+UseSerialGC ")), qPrintable(options));
+    QVERIFY2(options.contains(QLatin1String("-XX:SharedArchiveFile=") + archive())
+                 || options.contains(QLatin1String("-XX:ArchiveClassesAtExit=") + archive()),
+             qPrintable(options));
+    QVERIFY2(options.endsWith(QLatin1String(" -Dmine=1")), qPrintable(options));
 }
 
 QTEST_GUILESS_MAIN(TstFoEngine)

@@ -1,5 +1,6 @@
 // The file, folder, registry, message-box and XSLT helpers of the unit `tools`.
 #include "bridge/tools.h"
+#include "filesizelimit.h"
 #include "platform/automation.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
@@ -91,6 +92,7 @@ private slots:
     void memowritBytes_data();
     void memowritBytes();
     void memowritCreatesFolderAndTruncates();
+    void memowritFullDiskKeepsTheEarlierFile();
     void memowritRefusedNames_data();
     void memowritRefusedNames();
     void file2string_data();
@@ -231,6 +233,22 @@ void TstToolsFiles::memowritCreatesFolderAndTruncates()
         QVERIFY(!tools::memowrit(QStringLiteral("/dev/full"), QStringLiteral("text")));
         QCOMPARE(tools::take_last_error(), QStringLiteral("earlier"));
     }
+}
+
+void TstToolsFiles::memowritFullDiskKeepsTheEarlierFile()
+{
+    const QString file = path(QStringLiteral("Log/xslt_input.xml"));
+    QVERIFY(tools::memowrit(file, QStringLiteral("earlier")));
+    tools::set_last_error(QStringLiteral("earlier error"));
+    // 0: false, with the last error untouched (a failure while writing records nothing).
+    const int code = filesizelimit::runLimited(2048, [&] {
+        if (tools::memowrit(file, QString(3000, QLatin1Char('n'))))
+            return 1;
+        return tools::take_last_error() == QLatin1String("earlier error") ? 0 : 2;
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(readFile(file), QByteArray("earlier"));
+    QCOMPARE(QDir(path(QStringLiteral("Log"))).entryList(QDir::Files), QStringList{QStringLiteral("xslt_input.xml")});
 }
 
 void TstToolsFiles::memowritRefusedNames_data()

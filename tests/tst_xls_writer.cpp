@@ -1,7 +1,10 @@
 #include "platform/exception.h"
 #include "platform/xls/compoundfile.h"
 #include "platform/xls/workbook.h"
+#include "filesizelimit.h"
 #include "xlsreadback.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -29,6 +32,9 @@ private slots:
     void smallWorkbookFillsRegularSectors();
     void largeWorkbookNeedsContinueAndDifat();
     void savingReplacesAndFailsCleanly();
+    void fullDiskKeepsTheEarlierFile();
+    void textsBeyondTheBasicPlane_data();
+    void textsBeyondTheBasicPlane();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -183,6 +189,11 @@ void TstXlsWriter::sheetNameRules_data()
     QTest::newRow("apostrophe inside stays") << "Sant'Anna" << "Sant'Anna";
     QTest::newRow("cut before the apostrophe rule") << QString(30, QLatin1Char('a')) + "b'" << QString(30, QLatin1Char('a')) + "b";
     QTest::newRow("utf-16 name") << "Età € 2024" << "Età € 2024";
+    // A character beyond the basic plane takes two units: the cut never keeps half of it.
+    QTest::newRow("pair across the cut") << QString(30, QLatin1Char('a')) + QStringLiteral("\U0001F600b")
+                                         << QString(30, QLatin1Char('a'));
+    QTest::newRow("pair ending at the cut") << QString(29, QLatin1Char('a')) + QStringLiteral("\U0001F600bc")
+                                            << QString(29, QLatin1Char('a')) + QStringLiteral("\U0001F600");
 }
 
 void TstXlsWriter::sheetNameRules()
@@ -354,6 +365,73 @@ void TstXlsWriter::savingReplacesAndFailsCleanly()
     }
     QVERIFY(!QFile::exists(missing));
     QVERIFY_THROWS_EXCEPTION(Exception, small.save(QString()));
+}
+
+void TstXlsWriter::fullDiskKeepsTheEarlierFile()
+{
+    const QString file = path(QStringLiteral("full.xls"));
+    {
+        Workbook earlier;
+        earlier.setCellText(1, 1, QStringLiteral("earlier"));
+        earlier.save(file);
+    }
+    const QByteArray before = filesizelimit::bytesOf(file);
+    // 0: saved; 1: refused, naming the file; 2: refused otherwise.
+    // A small workbook stays in the file's buffer until the final flush, which meets the limit.
+    const int code = filesizelimit::runLimited(4096, [&] {
+        Workbook book;
+        for (int i = 1; i <= 20; ++i)
+            book.setCellText(i, 1, QStringLiteral("riga %1").arg(i));
+        try {
+            book.save(file);
+            return 0;
+        } catch (const Exception &e) {
+            return e.message().contains(file) ? 1 : 2;
+        }
+    });
+    QCOMPARE(code, 1);
+    QCOMPARE(filesizelimit::bytesOf(file), before);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.xls*")}, QDir::Files), QStringList{QStringLiteral("full.xls")});
+}
+
+void TstXlsWriter::textsBeyondTheBasicPlane_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    const QString emoji = QStringLiteral("\U0001F600");
+    QStringList many;
+    for (int n = 1; n <= 20000; ++n)
+        many << QStringLiteral("r%1 ").arg(n) + emoji;
+    QTest::newRow("20,000 cells r<n> with an emoji") << many;
+    // 5,001 units: one letter, then pairs, so that the end of the first record falls inside a pair.
+    QString longText = QStringLiteral("x");
+    while (longText.size() < 5001)
+        longText += emoji;
+    QTest::newRow("5,001-character text of emoji") << QStringList{longText};
+    QTest::newRow("5,001-character text of emoji, shifted") << QStringList{QStringLiteral("a"), longText.mid(1) + QStringLiteral("y")};
+}
+
+void TstXlsWriter::textsBeyondTheBasicPlane()
+{
+    QFETCH(QStringList, texts);
+    Workbook book;
+    for (int i = 0; i < texts.size(); ++i)
+        book.setCellText(i + 1, 1, texts.at(i));
+    const Result r = saveAndRead(book, QStringLiteral("emoji.xls"));
+    QVERIFY(r.ok);
+    const QJsonArray got = cells(r, 0);
+    QCOMPARE(got.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        if (got.at(i).toArray() != cell(i, 0, texts.at(i)))
+            QFAIL(qPrintable(QStringLiteral("xlrd: cell %1 differs").arg(i)));
+    }
+    QString problem;
+    const QStringList gnumeric = ssconvertFirstColumn(path(QStringLiteral("emoji.xls")), &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(gnumeric.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        if (gnumeric.at(i) != texts.at(i))
+            QFAIL(qPrintable(QStringLiteral("ssconvert: row %1 reads \"%2\"").arg(i).arg(gnumeric.at(i).left(80))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstXlsWriter)

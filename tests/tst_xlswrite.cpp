@@ -1,6 +1,7 @@
 #include "bridge/XLSWrite.h"
 #include "platform/exception.h"
 #include "platform/ui.h"
+#include "filesizelimit.h"
 #include "xlsreadback.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@ private slots:
     void duplicateSheetNameFailsOpenFile();
     void failedSaveKeepsWorkbookOpen();
     void savingReplacesExistingFile();
+    void fullDiskKeepsTheEarlierFile();
     void alwaysExcel97Format_data();
     void alwaysExcel97Format();
 
@@ -282,6 +284,41 @@ void TstXlsWrite::savingReplacesExistingFile()
     QCOMPARE(sheets(r).size(), 1);
     QCOMPARE(sheetName(r, 0), QStringLiteral("Nuovo"));
     QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, 1.0)});
+}
+
+void TstXlsWrite::fullDiskKeepsTheEarlierFile()
+{
+    const QString file = path(QStringLiteral("pieno.xls"));
+    {
+        ScopedScriptedUi ui;
+        TXLSWrite earlier;
+        earlier.setFileName(file);
+        earlier.OpenFile();
+        earlier.WriteString(0, 0, 0, QStringLiteral("precedente"));
+        QVERIFY(earlier.CloseFile());
+    }
+    const QByteArray before = filesizelimit::bytesOf(file);
+    // 0: the failure is reported by CloseFile and by one box naming the file, nothing else shown.
+    const int code = filesizelimit::runLimited(4096, [&] {
+        ScopedScriptedUi ui;
+        TXLSWrite writer;
+        writer.setFileName(file);
+        writer.OpenFile();
+        for (int row = 0; row < 20; ++row)
+            writer.WriteString(0, row, 0, QStringLiteral("nuovo %1").arg(row));
+        if (writer.CloseFile())
+            return 1;
+        const QList<MessageBoxRequest> boxes = ui->messageBoxes();
+        if (boxes.size() != 1 || !boxes.at(0).text.startsWith(QLatin1String("Impossibile salvare"))
+            || !boxes.at(0).text.contains(file) || boxes.at(0).text.contains(QLatin1String("Salvato in: ")))
+            return 2;
+        return 0;
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(filesizelimit::bytesOf(file), before);
+    const Result r = readWithXlrd(file);
+    QVERIFY(r.ok);
+    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("precedente"))});
 }
 
 void TstXlsWrite::alwaysExcel97Format_data()

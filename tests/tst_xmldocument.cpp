@@ -1,8 +1,10 @@
 // The XML document component: values stay values whatever they hold, the declaration, loading
 // back and XPath, checked with xmllint where a reader of our own would prove nothing.
+#include "filesizelimit.h"
 #include "platform/exception.h"
 #include "platform/xmldocument.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +36,7 @@ private slots:
     void loadRefusesBrokenFiles();
     void invalidXPathRaises();
     void inactiveDocument();
+    void fullDiskKeepsTheEarlierFile();
 
 private:
     QTemporaryDir m_dir;
@@ -173,6 +176,34 @@ void TstXmlDocument::inactiveDocument()
     QVERIFY(!doc.active());
     doc.createRoot(QStringLiteral("r"));
     QVERIFY_THROWS_EXCEPTION(platform::Exception, doc.saveToFile(QStringLiteral("/nonexistent-folder/x.xml")));
+}
+
+void TstXmlDocument::fullDiskKeepsTheEarlierFile()
+{
+    const QString file = m_dir.filePath(QStringLiteral("riepilogo.xml"));
+    {
+        XmlDocument earlier;
+        earlier.createRoot(QStringLiteral("precedente")).addChild(QStringLiteral("v"), QStringLiteral("1"));
+        earlier.saveToFile(file);
+    }
+    const QByteArray before = filesizelimit::bytesOf(file);
+    // 0: refused with a message naming the file.
+    const int code = filesizelimit::runLimited(1024, [&] {
+        XmlDocument doc;
+        XmlNode root = doc.createRoot(QStringLiteral("nuovo"));
+        for (int i = 0; i < 200; ++i)
+            root.addChild(QStringLiteral("Paziente"), QStringLiteral("paziente %1").arg(i));
+        try {
+            doc.saveToFile(file);
+            return 1;
+        } catch (const platform::Exception &e) {
+            return e.message().contains(file) ? 0 : 2;
+        }
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(filesizelimit::bytesOf(file), before);
+    QCOMPARE(xmllint({QStringLiteral("--xpath"), QStringLiteral("string(/precedente/v)"), file}).trimmed(), QStringLiteral("1"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("riepilogo.xml*")}, QDir::Files), QStringList{QStringLiteral("riepilogo.xml")});
 }
 
 QTEST_MAIN(TstXmlDocument)

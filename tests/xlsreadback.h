@@ -3,6 +3,7 @@
 // gnumeric's ssconvert. Header-only, shared by the spreadsheet suites.
 #include "testsupport.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +53,33 @@ inline QString ssconvertComplaints(const QString &path)
     if (p.exitCode() != 0)
         return QStringLiteral("ssconvert exit %1: %2").arg(p.exitCode()).arg(err);
     return err;
+}
+
+// The texts of the first sheet's first column, top to bottom, as gnumeric reads them (through
+// its text export, one line a row, no quoting; the texts hold no ";"); empty with *problem set when it fails.
+inline QStringList ssconvertFirstColumn(const QString &path, QString *problem)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    QProcess p;
+    p.start(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=Gnumeric_stf:stf_assistant"),
+                                           QStringLiteral("-O"), QStringLiteral("separator=; quoting-mode=never quoting-on-whitespace=false eol=unix"),
+                                           path, out});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *problem = QStringLiteral("ssconvert failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("ssconvert wrote nothing");
+        return {};
+    }
+    QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    for (QString &row : rows)
+        row = row.section(QLatin1Char(';'), 0, 0);
+    return rows;
 }
 
 inline QJsonArray sheets(const Result &r) { return r.book.value(QStringLiteral("sheets")).toArray(); }

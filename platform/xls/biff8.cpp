@@ -51,8 +51,9 @@ void writeSharedStrings(RecordWriter &w, const std::vector<QString> &strings, co
         const QString &s = strings[i];
         const bool small = compressed[i];
         const int charSize = small ? 1 : 2;
-        // The 3-byte string header and its first character never go apart.
-        const int needed = 3 + (s.isEmpty() ? 0 : charSize);
+        // The 3-byte string header and its first character (both halves of a surrogate pair)
+        // never go apart.
+        const int needed = 3 + (s.isEmpty() ? 0 : charSize * (s.front().isHighSurrogate() ? 2 : 1));
         if (kMaxRecordData - w.recordDataSize() < needed) {
             w.end();
             w.begin(Continue);
@@ -64,7 +65,11 @@ void writeSharedStrings(RecordWriter &w, const std::vector<QString> &strings, co
         const QChar *p = s.constData();
         qsizetype left = s.size();
         for (;;) {
-            const qsizetype fit = qMin<qsizetype>(left, (kMaxRecordData - w.recordDataSize()) / charSize);
+            qsizetype fit = qMin<qsizetype>(left, (kMaxRecordData - w.recordDataSize()) / charSize);
+            // A piece never ends between the two halves of a surrogate pair: readers decode
+            // each piece on its own.
+            if (fit < left && fit > 0 && p[fit - 1].isHighSurrogate())
+                --fit;
             w.chars(p, fit, small);
             p += fit;
             left -= fit;

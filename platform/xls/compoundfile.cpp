@@ -2,7 +2,7 @@
 
 #include "platform/exception.h"
 
-#include <QIODevice>
+#include <QFileDevice>
 #include <QtEndian>
 
 #include <cstring>
@@ -52,8 +52,13 @@ void writeDirectoryEntry(char *e, const QString &name, quint8 type, quint32 chil
 
 void writeAll(QIODevice &device, const char *data, qint64 size)
 {
-    if (device.write(data, size) != size)
-        throw Exception(QStringLiteral("Scrittura del file non riuscita: %1").arg(device.errorString()));
+    // A full disk can also show as a short count without an error of the device.
+    if (device.write(data, size) != size) {
+        const auto *file = qobject_cast<const QFileDevice *>(&device);
+        throw Exception(QStringLiteral("Scrittura del file non riuscita: %1")
+                            .arg(file && file->error() == QFileDevice::NoError ? QStringLiteral("scrittura incompleta")
+                                                                                : device.errorString()));
+    }
 }
 
 } // namespace

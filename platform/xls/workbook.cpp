@@ -1,11 +1,11 @@
 #include "platform/xls/workbook.h"
 
 #include "platform/exception.h"
+#include "platform/savefile.h"
 #include "platform/xls/biff8.h"
 #include "platform/xls/compoundfile.h"
 
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -154,6 +154,9 @@ QString Workbook::sheetName(int sheet) const
 QString Workbook::validSheetName(const QString &name)
 {
     QString result = name.left(kMaxSheetNameLength);
+    // Not cut between the two halves of a surrogate pair.
+    if (result.size() < name.size() && result.back().isHighSurrogate())
+        result.chop(1);
     for (QChar &c : result) {
         switch (c.unicode()) {
         case '/': case '\\': case '?': case '[': case ']': case '*':
@@ -523,9 +526,17 @@ void Workbook::save(const QString &fileName)
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Impossibile creare il file \"%1\": %2")
                             .arg(fileName, fileName.isEmpty() ? QStringLiteral("nome mancante") : file.errorString()));
-    writeCompoundFile(file, QStringLiteral("Workbook"), stream);
-    if (!file.commit())
-        throw Exception(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(fileName, file.errorString()));
+    QString error;
+    try {
+        writeCompoundFile(file, QStringLiteral("Workbook"), stream);
+    } catch (const Exception &e) {
+        error = e.message();
+    }
+    // Unless every byte is on disk, the temporary file is discarded and an earlier file stays.
+    if (!error.isEmpty())
+        file.cancelWriting();
+    if (!error.isEmpty() || !commitSaveFile(file, &error))
+        throw Exception(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(fileName, error));
 }
 
 } // namespace platform::xls

@@ -34,8 +34,9 @@ public:
     // Renames the active sheet after the format's rules (validSheetName); a name that another
     // sheet already has, in any letter case, is refused.
     void setActiveSheetName(const QString &name);
-    // The name as the format allows it: at most 31 characters, "/\?[]*" become "_", ":" becomes
-    // ".", an empty name becomes " ", an apostrophe at either end becomes "_".
+    // The name as the format allows it: at most 31 characters (a surrogate pair is not cut in two),
+    // "/\?[]*" become "_", ":" becomes ".", an empty name becomes " ", an apostrophe at either end
+    // becomes "_".
     static QString validSheetName(const QString &name);
 
     // Cells of the active sheet. An empty text leaves a blank cell.
