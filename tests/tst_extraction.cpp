@@ -8,6 +8,7 @@
 #include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui.h"
+#include "walk_clock.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -158,6 +159,7 @@ private:
     void estrai();
     void estraiNoVax();
 
+    walktest::SteppingClock m_clock; // every row shows its number
     std::unique_ptr<apptest::TestHost> m_host;
     std::unique_ptr<ScopedScriptedUi> m_ui;
     std::unique_ptr<TfrmMain> m_window;
