@@ -85,7 +85,7 @@ void TfrmMain::CercaVaccinabili()
         PazientiDS->deleteRecord();
     nVaccinabili = 0;
 
-    WalkGuard cammino(this, m_ui->btn_vaccinabili, ControlliDelCammino(), PazientiDS);
+    WalkGuard cammino(this, m_ui->btn_vaccinabili, ControlliDelCammino(), PazientiDS, m_ui->GridPazienti);
     for (qint32 i = 1; i <= nPazienti; ++i) {
         if (!cammino.progress(i, nPazienti))
             break;

@@ -90,7 +90,7 @@ void TfrmMain::EstraiVaccinazioni()
     sPrevInoculatore.clear();
     sPrevCodiceFiscaleInoculatore.clear();
 
-    WalkGuard cammino(this, f.btn_Carica, ControlliDelCammino(), &ds);
+    WalkGuard cammino(this, f.btn_Carica, ControlliDelCammino(), &ds, f.GridQuorvel);
     ds.first();
     while (!ds.isEmpty())
         ds.deleteRecord();

@@ -3,14 +3,16 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QEvent>
 #include <QPushButton>
 #include <QWidget>
 
 WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *> &locked,
-                     platform::ClientDataSet *dataSet)
-    : m_window(window), m_button(button), m_caption(button->text()), m_dataSet(dataSet)
+                     platform::ClientDataSet *dataSet, QAbstractItemView *grid)
+    : m_window(window), m_button(button), m_caption(button->text()), m_dataSet(dataSet), m_grid(grid)
 {
     // The filter state is read first: a dataset that cannot be read fails the walk before anything
     // is locked.
@@ -25,6 +27,10 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
         w->setEnabled(false);
     if (m_window)
         m_window->installEventFilter(this);
+    // The grid keeps its own current row while the dataset's moves: its selection is still kept
+    // but the grid hears of it only at the end, when it is laid out once.
+    if (m_grid && m_grid->selectionModel())
+        m_gridWasBlocked = m_grid->selectionModel()->blockSignals(true);
     platform::ui().setWaitCursor(true);
 }
 
@@ -49,6 +55,10 @@ void WalkGuard::finish()
     for (const Locked &l : m_locked) {
         if (l.widget)
             l.widget->setEnabled(l.enabled);
+    }
+    if (m_grid && m_grid->selectionModel()) {
+        m_grid->selectionModel()->blockSignals(m_gridWasBlocked);
+        m_grid->viewport()->update();
     }
     platform::ui().setWaitCursor(false);
     if (m_dataSet && m_dataSet->active()) {

@@ -4,7 +4,8 @@
 // the button shows "i di n" and the hourglass is on; on every way out, also when something raises,
 // each control gets back its own earlier enabled state, the button its caption, the dataset its
 // record filter, and the cursor goes back. Closing the window meanwhile is let through and asks the
-// walk to stop at its next row.
+// walk to stop at its next row. The grid of the dataset does not follow each appended row: moving a
+// shown grid's current row lays the whole grid out again, row after row.
 #include "app/progressthrottle.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAbstractItemView;
 class QPushButton;
 class QWidget;
 namespace platform {
@@ -21,9 +23,9 @@ class ClientDataSet;
 class WalkGuard : public QObject {
 public:
     // `window` is watched for closing; `dataSet` (may be null) has its filter switched off for the
-    // walk and put back afterwards.
+    // walk and put back afterwards; `grid` (may be null) is the grid that shows it.
     WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *> &locked,
-              platform::ClientDataSet *dataSet = nullptr);
+              platform::ClientDataSet *dataSet = nullptr, QAbstractItemView *grid = nullptr);
     ~WalkGuard() override;
     WalkGuard(const WalkGuard &) = delete;
     WalkGuard &operator=(const WalkGuard &) = delete;
@@ -48,7 +50,9 @@ private:
     QString m_caption;
     QList<Locked> m_locked;
     platform::ClientDataSet *m_dataSet;
+    QPointer<QAbstractItemView> m_grid;
     bool m_filtered = false;
+    bool m_gridWasBlocked = false;
     bool m_finished = false;
     bool m_stop = false;
     ProgressThrottle m_throttle;
