@@ -80,9 +80,8 @@ void TfrmMain::CercaVaccinabili()
     const qint32 nPazienti = FQuenbrik->carica(filtro, QStringLiteral("alfabetico"));
 
     PazientiDS->setFiltered(false);
-    PazientiDS->first();
-    while (!PazientiDS->isEmpty())
-        PazientiDS->deleteRecord();
+    // Emptied at once: row by row, a large earlier result cost a grid update per row.
+    PazientiDS->emptyDataSet();
     nVaccinabili = 0;
 
     WalkGuard cammino(this, m_ui->btn_vaccinabili, ControlliDelCammino(), PazientiDS, m_ui->GridPazienti);

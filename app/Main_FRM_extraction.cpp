@@ -91,9 +91,8 @@ void TfrmMain::EstraiVaccinazioni()
     sPrevCodiceFiscaleInoculatore.clear();
 
     WalkGuard cammino(this, f.btn_Carica, ControlliDelCammino(), &ds, f.GridQuorvel);
-    ds.first();
-    while (!ds.isEmpty())
-        ds.deleteRecord();
+    // Emptied at once: row by row, a large earlier result cost a grid update per row.
+    ds.emptyDataSet();
     nVac = 0;
 
     // Field presentation.

@@ -204,7 +204,9 @@ void TstWalks::lockedDuringWalk()
                    esci = child<QPushButton>(w, "btn_Esci")->isEnabled();
                });
 
-    QCOMPARE(during.size(), kPatients);
+    // Every row was shown, and at each the controls were locked.
+    captions.removeDuplicates();
+    QCOMPARE(captions.size(), kPatients);
     QMap<QString, bool> allLocked;
     for (const QString &name : kLocked)
         allLocked[name] = false;
@@ -261,9 +263,10 @@ void TstWalks::failureHalfWay()
     f.ui().clear();
 
     // The field refuses its value on the second row, after the row was begun.
+    QPushButton *progress = walk == u"btn_vaccinabili" ? button : child<QPushButton>(w, "btn_Carica");
     duringWalk([button] { button->click(); },
-               [&](int pass) {
-                   if (pass == 2)
+               [&](int) {
+                   if (progress->text() == QStringLiteral("2 di %1").arg(kPatients))
                        ds->fieldByName(field).setReadOnly(true);
                });
 
@@ -310,7 +313,7 @@ void TstWalks::choicesDuringWalkChangeNothing()
     duringWalk([button] { button->click(); },
                [&](int pass) {
                    if (pass != 1)
-                       return;
+                       return; // the first row is being walked
                    for (const char *name : {"chk_covid", "chk_pneumococco", "chk_influenza_vit_D", "chk_solo_asl",
                                             "cbx_anche_non_in_carico", "btn_vaccinabili", "btn_Carica",
                                             "btn_EstraiNoVax", "btn_Salva", "btn_save", "btn_save_csv"})
@@ -359,11 +362,14 @@ void TstWalks::closingEndsWalk()
 
     // The walk runs from the message loop, as the user starts it, and is closed while the third row
     // is about to start; the loop must then end by itself.
+    const QString third = QStringLiteral("3 di %1").arg(kPatients);
+    bool closed = false;
     QTimer::singleShot(0, w, [&] {
         duringWalk([button] { button->click(); },
-                   [&](int pass) {
-                       if (pass != 3)
+                   [&](int) {
+                       if (closed || button->text() != third)
                            return;
+                       closed = true;
                        if (esci)
                            child<QPushButton>(w, "btn_Esci")->click();
                        else
