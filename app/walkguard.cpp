@@ -14,8 +14,7 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
                      platform::ClientDataSet *dataSet, QAbstractItemView *grid)
     : m_window(window), m_button(button), m_caption(button->text()), m_dataSet(dataSet), m_grid(grid)
 {
-    // The filter state is read first: a dataset that cannot be read fails the walk before anything
-    // is locked.
+    // The filter goes off first: a closed dataset fails the walk here, before anything is locked.
     if (m_dataSet) {
         m_filtered = m_dataSet->filtered();
         m_dataSet->setFiltered(false);

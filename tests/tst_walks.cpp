@@ -54,8 +54,8 @@ apptest::HostOptions vaccinatedPatients(const QString &serverVersion = QStringLi
             p.dataNascita = QStringLiteral("194%1-03-01").arg(i);
             p.titolare = apptest::doctor().userId;
             p.dataScelta = QStringLiteral("2000-01-01");
-            // "Vit. D" in the note keeps the row under the vitamin-D view.
             b.addPatient(p);
+            // "vit. D" in the note keeps the row under the vitamin-D view.
             hostdemo::Vaccination v = apptest::vaccination(p.id, QStringLiteral("IADV"), QStringLiteral("2025-10-0%1").arg(i));
             v.nota = QStringLiteral("con vit. D");
             b.addVaccination(v);
