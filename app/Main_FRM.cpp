@@ -255,4 +255,14 @@ qint32 TfrmMain::VersioneFile(const QString &sNomeFile)
     return PackVersione(fso->invoke(QStringLiteral("GetFileVersion"), args).toString());
 }
 
+QList<QWidget *> TfrmMain::ControlliDelCammino() const
+{
+    const Ui::frmMain &f = *m_ui;
+    return {f.chk_influenza, f.chk_influenza_vit_D, f.chk_pneumococco, f.chk_meningococco, f.chk_tetano,
+            f.chk_covid, f.chk_zoster, f.edt_Dal, f.edt_Al, f.chk_solo_asl, f.cbx_anche_non_in_carico,
+            f.cbx_newmode, f.rbEsecutore, f.rbTitolare, f.edt_coorte1, f.edt_coorte2, f.btn_vaccinabili,
+            f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili, f.btn_Carica, f.btn_EstraiNoVax, f.btn_Salva,
+            f.btn_save, f.btn_save_csv, f.Button1};
+}
+
 void TfrmMain::btn_EsciClick() { close(); }

@@ -155,6 +155,9 @@ public:
 private:
     void FormCreate();
     bool SignIn();
+    // What a walk ("Estrai", "Estrai NO VAX", "Vaccinabili") locks while it runs: every control that
+    // changes what is extracted or shown, the other walk and every export; "Esci" stays usable.
+    QList<QWidget *> ControlliDelCammino() const;
 
     std::unique_ptr<Ui::frmMain> m_ui;
 

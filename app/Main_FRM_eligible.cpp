@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
+#include "app/walkguard.h"
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -83,33 +84,22 @@ void TfrmMain::CercaVaccinabili()
         IsIdPerFiltro(User()->CodiceMedico()) ? FQuenbrik->carica(filtro, QStringLiteral("alfabetico")) : 0;
 
     PazientiDS->setFiltered(false);
-    PazientiDS->first();
-    while (!PazientiDS->isEmpty())
-        PazientiDS->deleteRecord();
+    // Emptied at once: row by row, a large earlier result cost a grid update per row.
+    PazientiDS->emptyDataSet();
     nVaccinabili = 0;
     VerificaCaricamento();
 
-    // The hourglass and the progress caption go back also when the walk fails half-way.
-    struct Avanzamento {
-        QPushButton *pulsante;
-        QString caption;
-        explicit Avanzamento(QPushButton *p) : pulsante(p), caption(p->text()) { platform::ui().setWaitCursor(true); }
-        ~Avanzamento()
-        {
-            platform::ui().setWaitCursor(false);
-            pulsante->setText(caption);
-        }
-    } avanzamento(m_ui->btn_vaccinabili);
-
+    WalkGuard cammino(this, m_ui->btn_vaccinabili, ControlliDelCammino(), PazientiDS, m_ui->GridPazienti);
     for (qint32 i = 1; i <= nPazienti; ++i) {
-        m_ui->btn_vaccinabili->setText(tools::int2string(i, 10) + QStringLiteral(" di ")
-                                       + tools::int2string(nPazienti, 10));
+        if (!cammino.progress(i, nPazienti))
+            break;
         if (FQuenbrik->leggi_attributo(QStringLiteral("convenzione_ssn")).toUpper() == u"S"
             && tools::is_blank(FQuenbrik->leggi_attributo(QStringLiteral("decesso\\data_evento"))))
             EsaminaPaziente(dataRiferimento);
         if (!FQuenbrik->skip())
             break;
     }
+    cammino.finish();
 
     if (PazientiDS->active())
         PazientiDS->first();

@@ -3,6 +3,7 @@
 
 #include "app/exceptiontext.h"
 #include "app/user.h"
+#include "app/walkguard.h"
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -10,39 +11,9 @@
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const QString kDataHost = QStringLiteral("yyyy-mm-dd");
-
-// Puts the caption of "Estrai" and the cursor back however the walk ends: a failure half-way
-// must not leave the button showing a row count or the hourglass on.
-class RipristinoEstrai {
-public:
-    explicit RipristinoEstrai(QPushButton *pulsante) : m_pulsante(pulsante), m_caption(pulsante->text()) {}
-    ~RipristinoEstrai()
-    {
-        m_pulsante->setText(m_caption);
-        if (m_clessidra)
-            platform::ui().setWaitCursor(false);
-    }
-    RipristinoEstrai(const RipristinoEstrai &) = delete;
-    RipristinoEstrai &operator=(const RipristinoEstrai &) = delete;
-
-    QString caption() const { return m_caption; }
-
-    void clessidra()
-    {
-        platform::ui().setWaitCursor(true);
-        m_clessidra = true;
-    }
-
-private:
-    QPushButton *m_pulsante;
-    QString m_caption;
-    bool m_clessidra = false;
-};
 
 } // namespace
 
@@ -58,6 +29,8 @@ bool TfrmMain::AvviaEstrazione(bool bNoVax)
         return true;
     } catch (const std::exception &e) {
         DSQuorvel->showLoaded();
+        // A failed or half-built result is never sent to the regional registry.
+        f.btn_save_csv->setEnabled(false);
         // The buttons come back so that the extraction can be run again.
         f.btn_Carica->setEnabled(true);
         f.btn_EstraiNoVax->setEnabled(true);
@@ -126,14 +99,11 @@ void TfrmMain::EstraiVaccinazioni()
     sPrevInoculatore.clear();
     sPrevCodiceFiscaleInoculatore.clear();
 
-    RipristinoEstrai ripristino(f.btn_Carica);
-    ds.setFiltered(false);
-    ds.first();
-    while (!ds.isEmpty())
-        ds.deleteRecord();
+    WalkGuard cammino(this, f.btn_Carica, ControlliDelCammino(), &ds, f.GridQuorvel);
+    // Emptied at once: row by row, a large earlier result cost a grid update per row.
+    ds.emptyDataSet();
     nVac = 0;
     VerificaCaricamento();
-    ripristino.clessidra();
 
     // Field presentation.
     campo(u"id").setVisible(false);
@@ -166,8 +136,8 @@ void TfrmMain::EstraiVaccinazioni()
     campo(u"no_vax").setVisible(FNoVax);
 
     for (qint32 i = 1; i <= n; ++i) {
-        f.btn_Carica->setText(QString::number(i) + QStringLiteral(" di ") + QString::number(n));
-        QCoreApplication::processEvents();
+        if (!cammino.progress(i, n))
+            break;
         q.call_method_pipe(hVaccini, QStringLiteral("setrow"), QString::number(i));
 
         if (bSoloAsl && !tools::string2logic(leggiV(QStringLiteral("vaccino_fornito_da_asl"))))
@@ -286,7 +256,7 @@ void TfrmMain::EstraiVaccinazioni()
     for (const char16_t *nome : {u"Data", u"Cognome", u"Nome", u"CodiceFiscale", u"Sesso", u"DataNascita", u"Telefono",
                                  u"Cellulare", u"Indirizzo", u"EMail", u"Fascia", u"Tipo"})
         campo(nome).setReadOnly(true);
-    f.btn_Carica->setText(ripristino.caption());
+    cammino.finish();
     f.btn_Salva->setEnabled(true);
     f.btn_save->setEnabled(true);
     const bool bFileRegionale = FRegione == QLatin1String("130") && FTipo == VAC_INFLUENZA;

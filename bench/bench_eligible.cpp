@@ -1,6 +1,8 @@
-// "Vaccinabili" on the demo practice (about 1,500 patients): the whole eligible-patient search
-// through the main window, the bridge and the server stand-in, for influenza and pneumococcal,
-// with the time and the number of server calls (probes apart) per patient walked and per patient kept.
+// "Vaccinabili" through the main window, the bridge and the server stand-in: on the demo practice
+// (about 1,500 patients) for influenza and pneumococcal, with the window hidden and shown (rounds
+// taken in turn, in one run) and the ratio of the two, the server calls (probes apart) per patient
+// walked and per patient kept; then, with --patients N[,N...], influenza on generated practices of
+// that many patients, window hidden, with the time per patient against the smallest practice.
 #include "app/Main_FRM.h"
 #include "app/application.h"
 #include "bench/benchsupport.h"
@@ -11,57 +13,136 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Counts the patients walked: the search shows "i di N" on its button for each.
-class CountingUi : public platform::ScriptedUi {
-public:
-    QPushButton *button = nullptr;
-    QString last;
+const QDate kToday(2025, 11, 15);
+
+struct Runs {
+    std::vector<double> ms;
     int walked = 0;
-    QWidget *foregroundWindow() override
+    int kept = 0;
+    double median() const
     {
-        if (button && button->text() != last) {
-            last = button->text();
-            walked += last.contains(QStringLiteral(" di "));
-        }
-        return ScriptedUi::foregroundWindow();
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
+    double best() const { return *std::min_element(ms.begin(), ms.end()); }
 };
 
-void run(TfrmMain &w, CountingUi &ui, const char *campaign, int rounds)
+// One search; the patients walked are read from the last progress caption ("N di N"), which the
+// walk shows at its last patient.
+void search(TfrmMain &w, Runs &runs)
+{
+    auto *button = w.findChild<QPushButton *>(QStringLiteral("btn_vaccinabili"));
+    QString last;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&last, button] { last = button->text(); });
+    probe.start();
+    runs.ms.push_back(benchsupport::millisecondsOf([button] { button->click(); }));
+    probe.stop();
+    runs.walked = last.section(QStringLiteral(" di "), 1).toInt();
+    runs.kept = w.nVaccinabili;
+}
+
+// Server calls of one search, connection probes apart (each bridge operation is a probe and the call).
+int callsOfOneSearch(TfrmMain &w)
+{
+    hostserver::TestControl::clearCalls();
+    hostserver::TestControl::setRecording(true);
+    Runs ignored;
+    search(w, ignored);
+    hostserver::TestControl::setRecording(false);
+    int calls = 0;
+    for (const hostserver::RecordedCall &c : hostserver::TestControl::calls())
+        calls += c.method.compare(QLatin1String("get_error"), Qt::CaseInsensitive) != 0;
+    hostserver::TestControl::clearCalls();
+    return calls;
+}
+
+void print(const char *what, const Runs &r)
+{
+    std::printf("  %-14s walked %5d kept %5d  median %8.1f ms  best %8.1f ms  %6.1f us/patient\n", what, r.walked,
+                r.kept, r.median(), r.best(), r.median() * 1000.0 / std::max(r.walked, 1));
+}
+
+void hiddenAndShown(TfrmMain &w, const char *campaign, int rounds)
 {
     w.findChild<QRadioButton *>(QString::fromLatin1(campaign))->click();
-    auto *button = w.findChild<QPushButton *>(QStringLiteral("btn_vaccinabili"));
-    ui.button = button;
-    std::vector<double> times;
-    int walked = 0;
-    int calls = 0;
+    const int calls = callsOfOneSearch(w);
+    Runs hidden, shown;
     for (int i = 0; i < rounds; ++i) {
-        ui.walked = 0;
-        ui.last.clear();
-        hostserver::TestControl::clearCalls();
-        hostserver::TestControl::setRecording(i == 0); // calls counted once, times taken without recording
-        times.push_back(benchsupport::millisecondsOf([button] { button->click(); }));
-        if (i == 0) {
-            walked = ui.walked;
-            // Each bridge operation is a connection probe ("get_error") and the call itself.
-            for (const hostserver::RecordedCall &c : hostserver::TestControl::calls())
-                calls += c.method.compare(QLatin1String("get_error"), Qt::CaseInsensitive) != 0;
-        }
+        w.hide();
+        QCoreApplication::processEvents();
+        search(w, hidden);
+        benchsupport::showExposed(w);
+        search(w, shown);
     }
-    hostserver::TestControl::setRecording(false);
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const int kept = w.nVaccinabili;
-    std::printf("%-16s walked %5d kept %5d  median %8.1f ms  best %8.1f ms  %6.1f us/patient  "
-                "%5.1f calls/patient  %6.1f calls/kept\n",
-                campaign, walked, kept, median, times.front(), median * 1000.0 / std::max(walked, 1),
-                double(calls) / std::max(walked, 1), double(calls) / std::max(kept, 1));
+    w.hide();
+    std::printf("%s: %.1f calls/patient, %.1f calls/kept\n", campaign, double(calls) / std::max(hidden.walked, 1),
+                double(calls) / std::max(hidden.kept, 1));
+    print("window hidden", hidden);
+    print("window shown", shown);
+    std::printf("  shown / hidden: %.2f (medians)\n", shown.median() / hidden.median());
+}
+
+// A signed-in window on a practice of that many patients; nullptr when the sign-in failed.
+std::unique_ptr<TfrmMain> signIn()
+{
+    application::ResetTerminated();
+    auto w = std::make_unique<TfrmMain>();
+    if (application::Terminated()) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return nullptr;
+    }
+    return w;
+}
+
+int demoPractice()
+{
+    benchsupport::DemoPractice practice(kToday);
+    practice.setLog(false);
+    practice.settle();
+    auto w = signIn();
+    if (!w)
+        return 1;
+    std::printf("Demo host: %d patients; \"Vaccinabili\" from 31-08-2025 to 15-11-2025, call log off\n",
+                practice.summary().patients);
+    hiddenAndShown(*w, "chk_influenza", 5);
+    hiddenAndShown(*w, "chk_pneumococco", 5);
+    return 0;
+}
+
+int growth(const QList<int> &sizes)
+{
+    std::printf("Influenza, window hidden, call log off, generated practices:\n");
+    double first = 0;
+    for (int patients : sizes) {
+        benchsupport::DemoPractice practice(kToday, patients);
+        practice.setLog(false);
+        practice.settle();
+        auto w = signIn();
+        if (!w)
+            return 1;
+        Runs runs;
+        for (int i = 0; i < 3; ++i)
+            search(*w, runs);
+        const double perPatient = runs.median() * 1000.0 / std::max(runs.walked, 1);
+        if (first == 0)
+            first = perPatient;
+        std::printf("  %6d patients: walked %6d kept %6d  median %8.1f ms  best %8.1f ms  %6.1f us/patient  "
+                    "(x%.2f per patient)\n",
+                    practice.summary().patients, runs.walked, runs.kept, runs.median(), runs.best(), perPatient,
+                    perPatient / first);
+    }
+    return 0;
 }
 
 } // namespace
@@ -71,23 +152,18 @@ int main(int argc, char **argv)
     benchsupport::offscreenByDefault();
     QApplication app(argc, argv);
     apptest::registerObjects();
-    CountingUi ui;
+    benchsupport::BenchUi ui;
     platform::setUi(&ui);
+    application::SetNowSource([] { return QDateTime(kToday, QTime(12, 0)); });
 
-    const QDate today(2025, 11, 15);
-    benchsupport::DemoPractice practice(today);
-    practice.setLog(false);
-    application::SetNowSource([today] { return QDateTime(today, QTime(12, 0)); });
-
-    TfrmMain w;
-    if (application::Terminated()) {
-        std::fprintf(stderr, "sign-in failed\n");
-        return 1;
+    QList<int> sizes;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--patients") == 0) {
+            for (const QString &n : QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(',')))
+                sizes << n.toInt();
+        }
     }
-    std::printf("Demo host: %d patients; \"Vaccinabili\" from 31-08-2025 to 15-11-2025, call log off\n",
-                practice.summary().patients);
-    run(w, ui, "chk_influenza", 5);
-    run(w, ui, "chk_pneumococco", 5);
+    const int status = sizes.isEmpty() ? demoPractice() : growth(sizes);
     platform::setUi(nullptr);
-    return 0;
+    return status;
 }

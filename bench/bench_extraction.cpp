@@ -1,5 +1,6 @@
 // "Estrai" over one influenza season of the demo practice (about 1,500 patients): the whole
-// extraction through the main window, the bridge and the server stand-in, and the time per row of
+// extraction through the main window, the bridge and the server stand-in, with the window hidden
+// and shown (rounds taken in turn, in one run) and the ratio of the two, and the time per row of
 // the walk, with the call log off and on.
 #include "app/Main_FRM.h"
 #include "app/application.h"
@@ -15,39 +16,62 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-struct Run {
-    double ms = 0;
+struct Runs {
+    std::vector<double> ms;
     int rows = 0;
     int kept = 0;
+    double median() const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double best() const { return *std::min_element(ms.begin(), ms.end()); }
 };
 
-Run extract(TfrmMain &w)
+// One extraction; the rows walked are read from the last progress caption ("n di n"), which the
+// walk shows at its last row.
+void extract(TfrmMain &w, Runs &runs)
 {
     auto *estrai = w.findChild<QPushButton *>(QStringLiteral("btn_Carica"));
-    // The walk lets pending events through once per row: a zero timer counts the rows.
-    int rows = 0;
-    QTimer counter;
-    counter.setInterval(0);
-    QObject::connect(&counter, &QTimer::timeout, [&rows] { ++rows; });
-    counter.start();
-    const double ms = benchsupport::millisecondsOf([estrai] { estrai->click(); });
-    counter.stop();
-    return {ms, rows, w.nVac};
+    QString last;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&last, estrai] { last = estrai->text(); });
+    probe.start();
+    runs.ms.push_back(benchsupport::millisecondsOf([estrai] { estrai->click(); }));
+    probe.stop();
+    runs.rows = last.section(QStringLiteral(" di "), 1).toInt();
+    runs.kept = w.nVac;
 }
 
-void report(const char *what, TfrmMain &w, int rounds)
+void print(const char *what, const Runs &r)
 {
-    std::vector<Run> runs;
-    for (int i = 0; i < rounds; ++i)
-        runs.push_back(extract(w));
-    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.ms < b.ms; });
-    const Run &median = runs[runs.size() / 2];
-    std::printf("%-8s rows %5d kept %5d  median %8.1f ms  best %8.1f ms  %7.1f us/row  %7.1f us/kept row\n", what,
-                median.rows, median.kept, median.ms, runs.front().ms, median.ms * 1000.0 / std::max(median.rows, 1),
-                median.ms * 1000.0 / std::max(median.kept, 1));
+    std::printf("%-16s rows %5d kept %5d  median %8.1f ms  best %8.1f ms  %7.1f us/row  %7.1f us/kept row\n", what,
+                r.rows, r.kept, r.median(), r.best(), r.median() * 1000.0 / std::max(r.rows, 1),
+                r.median() * 1000.0 / std::max(r.kept, 1));
+}
+
+// Rounds with the window hidden and shown in turn, so that both meet the same machine load.
+void hiddenAndShown(const char *what, TfrmMain &w, int rounds)
+{
+    Runs hidden, shown;
+    for (int i = 0; i < rounds; ++i) {
+        w.hide();
+        QCoreApplication::processEvents();
+        extract(w, hidden);
+        benchsupport::showExposed(w);
+        extract(w, shown);
+    }
+    w.hide();
+    std::printf("%s\n", what);
+    print("  window hidden", hidden);
+    print("  window shown", shown);
+    std::printf("  shown / hidden: %.2f (medians)\n", shown.median() / hidden.median());
 }
 
 } // namespace
@@ -57,30 +81,38 @@ int main(int argc, char **argv)
     benchsupport::offscreenByDefault();
     QApplication app(argc, argv);
     apptest::registerObjects();
-    platform::ScopedScriptedUi ui;
+    benchsupport::BenchUi ui;
+    platform::setUi(&ui);
 
     const QDate today(2025, 1, 15);
     benchsupport::DemoPractice practice(today);
     application::SetNowSource([today] { return QDateTime(today, QTime(12, 0)); });
 
-    TfrmMain w;
-    if (application::Terminated()) {
-        std::fprintf(stderr, "sign-in failed\n");
-        return 1;
-    }
-    w.findChild<QDateTimeEdit *>(QStringLiteral("edt_Dal"))->setDateTime(QDateTime(QDate(2024, 8, 31), QTime()));
-    w.findChild<QRadioButton *>(QStringLiteral("rbTitolare"))->setChecked(true);
+    int status = 0;
+    {
+        TfrmMain w;
+        if (application::Terminated()) {
+            std::fprintf(stderr, "sign-in failed\n");
+            status = 1;
+        } else {
+            w.findChild<QDateTimeEdit *>(QStringLiteral("edt_Dal"))->setDateTime(QDateTime(QDate(2024, 8, 31), QTime()));
+            w.findChild<QRadioButton *>(QStringLiteral("rbTitolare"))->setChecked(true);
 
-    const hostdemo::DemoSummary &summary = practice.summary();
-    std::printf("Demo host: %d patients, %d vaccinations, %d refusals, %d seasons\n", summary.patients,
-                summary.vaccinations, summary.refusals, summary.seasons);
-    std::printf("\"Estrai\", influenza, the doctor's patients, 31-08-2024 to 15-01-2025\n");
-    practice.setLog(false);
-    report("log off", w, 9);
-    const QString log = practice.folder() + QStringLiteral("Temp/Log/quenbrik.log");
-    const qint64 before = QFileInfo(log).size();
-    practice.setLog(true);
-    report("log on", w, 5);
-    std::printf("call log grew by %lld bytes over the logged runs\n", QFileInfo(log).size() - before);
-    return 0;
+            const hostdemo::DemoSummary &summary = practice.summary();
+            std::printf("Demo host: %d patients, %d vaccinations, %d refusals, %d seasons\n", summary.patients,
+                        summary.vaccinations, summary.refusals, summary.seasons);
+            std::printf("\"Estrai\", influenza, the doctor's patients, 31-08-2024 to 15-01-2025\n");
+            practice.setLog(false);
+            practice.settle();
+            hiddenAndShown("call log off", w, 9);
+            const QString log = practice.folder() + QStringLiteral("Temp/Log/quenbrik.log");
+            const qint64 before = QFileInfo(log).size();
+            practice.setLog(true);
+            practice.settle();
+            hiddenAndShown("call log on", w, 3);
+            std::printf("call log grew by %lld bytes over the logged runs\n", QFileInfo(log).size() - before);
+        }
+    }
+    platform::setUi(nullptr);
+    return status;
 }

@@ -4,11 +4,16 @@
 #include "host/demo/demohost.h"
 #include "host/demo/hostbuilder.h"
 #include "platform/registry.h"
+#include "platform/ui.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 namespace benchsupport {
 
@@ -40,14 +45,35 @@ double nanosPerCall(int n, F &&f)
     return double(t.nsecsElapsed()) / n;
 }
 
+// The scripted dialogs without the record of every foreground switch: the bridge saves and restores
+// the foreground window around each host call, which would keep megabytes of records a walk.
+class BenchUi : public platform::ScriptedUi {
+public:
+    void setForegroundWindow(QWidget *window) override { foreground = window; }
+    void setWaitCursor(bool on) override { waitCursorOn = on; }
+};
+
+// Shows the window and lets the platform expose it.
+inline void showExposed(QWidget &w)
+{
+    w.show();
+    QElapsedTimer t;
+    t.start();
+    while (!(w.windowHandle() && w.windowHandle()->isExposed()) && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+}
+
 // The demo practice generated for the day in a temporary folder, with its registry file in use and
 // the demo doctor signed in by single sign-on.
 class DemoPractice {
 public:
-    explicit DemoPractice(const QDate &today) : m_folder(m_dir.path() + QStringLiteral("/host/"))
+    explicit DemoPractice(const QDate &today, int patients = hostdemo::DemoOptions().patients)
+        : m_folder(m_dir.path() + QStringLiteral("/host/"))
     {
         hostdemo::DemoOptions options;
         options.today = today;
+        options.patients = patients;
         m_summary = hostdemo::generateDemoHost(m_folder, options);
         hostdemo::useRegistryFile(registryFile());
         appendToRegistry(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow]\r\n"
@@ -70,7 +96,18 @@ public:
         QFile f(registryFile());
         if (f.open(QIODevice::Append))
             f.write((QStringLiteral("\r\n") + section).toUtf8());
+        f.close();
         platform::registry::invalidateCache();
+        m_changed.start();
+    }
+
+    // Waits until the registry file is older than the two seconds in which a read of a changed
+    // file takes the slow path, so that timings do not depend on when the file was last written.
+    void settle()
+    {
+        const qint64 left = 2100 - m_changed.elapsed();
+        if (m_changed.isValid() && left > 0)
+            QThread::msleep(ulong(left));
     }
 
     // The call log switch.
@@ -84,6 +121,7 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
     hostdemo::DemoSummary m_summary;
+    QElapsedTimer m_changed;
 };
 
 } // namespace benchsupport

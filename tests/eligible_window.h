@@ -6,6 +6,7 @@
 #include "app_test_host.h"
 #include "host/server/hostserver.h"
 #include "platform/ui.h"
+#include "walk_clock.h"
 
 #include <QtTest>
 #include <functional>
@@ -34,7 +35,7 @@ inline hostdemo::Patient patient(const QString &id, const QString &cognome, cons
 }
 
 // The scripted dialogs, the clock, the host and the window of one test. The window signs in by
-// single sign-on; the host holds the rows that `rows` adds.
+// single sign-on; the host holds the rows that `rows` adds. The search shows every patient's number.
 class Fixture {
 public:
     explicit Fixture(std::function<void(hostdemo::HostBuilder &)> rows = {}, platform::UiService *ui = nullptr)
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<TfrmMain> window;
 
 private:
+    walktest::SteppingClock m_clock;
     platform::ScriptedUi m_scripted;
     std::unique_ptr<apptest::TestHost> m_host;
 };

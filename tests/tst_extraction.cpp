@@ -9,6 +9,7 @@
 #include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui.h"
+#include "walk_clock.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -165,6 +166,7 @@ private:
     void estrai();
     void estraiNoVax();
 
+    walktest::SteppingClock m_clock; // every row shows its number
     std::unique_ptr<apptest::TestHost> m_host;
     std::unique_ptr<ScopedScriptedUi> m_ui;
     std::unique_ptr<TfrmMain> m_window;
@@ -1099,6 +1101,7 @@ void TstExtraction::failingLoad()
     QCOMPARE(w->nVac, 0);
     QVERIFY(!apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
     QVERIFY(!apptest::child<QPushButton>(w, "btn_save")->isEnabled());
+    QVERIFY(!apptest::child<QPushButton>(w, "btn_save_csv")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_EstraiNoVax")->isEnabled());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));

@@ -26,6 +26,9 @@ Database::Database(const QString &path, bool readOnly)
         throw platform::AutomationError(message);
     }
     sqlite3_busy_timeout(m_db, 2000);
+    // A page cache that holds a large practice: with the default one, each patient's look-ups read
+    // pages from the file again and the cost per patient grew with the practice.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 }
 
 Database::~Database()

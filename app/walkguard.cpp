@@ -1,0 +1,86 @@
+#include "app/walkguard.h"
+
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/ui.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QEvent>
+#include <QPushButton>
+#include <QWidget>
+
+WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *> &locked,
+                     platform::ClientDataSet *dataSet, QAbstractItemView *grid)
+    : m_window(window), m_button(button), m_caption(button->text()), m_dataSet(dataSet), m_grid(grid)
+{
+    // The filter goes off first: a closed dataset fails the walk here, before anything is locked.
+    if (m_dataSet) {
+        m_filtered = m_dataSet->filtered();
+        m_dataSet->setFiltered(false);
+    }
+    // A control's own state, not the one it shows through a disabled parent.
+    for (QWidget *w : locked)
+        m_locked.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
+    for (QWidget *w : locked)
+        w->setEnabled(false);
+    if (m_window)
+        m_window->installEventFilter(this);
+    // The grid keeps its own current row while the dataset's moves: its selection is still kept
+    // but the grid hears of it only at the end, when it is laid out once.
+    if (m_grid && m_grid->selectionModel())
+        m_gridWasBlocked = m_grid->selectionModel()->blockSignals(true);
+    platform::ui().setWaitCursor(true);
+}
+
+WalkGuard::~WalkGuard()
+{
+    try {
+        finish();
+    } catch (...) {
+        // A dataset that fails again while its filter is put back leaves the first error shown.
+    }
+}
+
+void WalkGuard::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_button)
+        m_button->setText(m_caption);
+    for (const Locked &l : m_locked) {
+        if (l.widget)
+            l.widget->setEnabled(l.enabled);
+    }
+    if (m_grid && m_grid->selectionModel()) {
+        m_grid->selectionModel()->blockSignals(m_gridWasBlocked);
+        m_grid->viewport()->update();
+    }
+    platform::ui().setWaitCursor(false);
+    if (m_dataSet && m_dataSet->active()) {
+        // A row left half-built by a failure is dropped, not posted by the switch of the filter.
+        if (m_dataSet->state() != platform::ClientDataSet::State::Browse)
+            m_dataSet->cancel();
+        m_dataSet->setFiltered(m_filtered);
+    }
+}
+
+bool WalkGuard::progress(qint32 i, qint32 n)
+{
+    if (!m_stop && m_throttle.due(i, n)) {
+        if (m_button)
+            m_button->setText(QString::number(i) + QStringLiteral(" di ") + QString::number(n));
+        QCoreApplication::processEvents();
+    }
+    return !m_stop;
+}
+
+bool WalkGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        m_stop = true;
+    return false;
+}

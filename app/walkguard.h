@@ -1,0 +1,59 @@
+#pragma once
+// A walk over host rows run from a button of the main window ("Estrai", "Estrai NO VAX",
+// "Vaccinabili"). While it lasts, the controls that choose what is extracted or shown are locked,
+// the button shows "i di n" and the hourglass is on; on every way out, also when something raises,
+// each control gets back its own earlier enabled state, the button its caption, the dataset its
+// record filter, and the cursor goes back. Closing the window meanwhile is let through and asks the
+// walk to stop at its next row. The grid of the dataset does not follow each appended row: moving a
+// shown grid's current row lays the whole grid out again, row after row.
+#include "app/progressthrottle.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAbstractItemView;
+class QPushButton;
+class QWidget;
+namespace platform {
+class ClientDataSet;
+}
+
+class WalkGuard : public QObject {
+public:
+    // `window` is watched for closing; `dataSet` (may be null) has its filter switched off for the
+    // walk and put back afterwards; `grid` (may be null) is the grid that shows it.
+    WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *> &locked,
+              platform::ClientDataSet *dataSet = nullptr, QAbstractItemView *grid = nullptr);
+    ~WalkGuard() override;
+    WalkGuard(const WalkGuard &) = delete;
+    WalkGuard &operator=(const WalkGuard &) = delete;
+
+    // Shows row i of n on the button and lets pending events through, when due; false when the
+    // window was closed and the walk is to stop.
+    bool progress(qint32 i, qint32 n);
+    bool stopRequested() const { return m_stop; }
+    // Puts everything back now, so that what the walk's end enables is not undone afterwards.
+    void finish();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Locked {
+        QPointer<QWidget> widget;
+        bool enabled;
+    };
+    QPointer<QWidget> m_window;
+    QPointer<QPushButton> m_button;
+    QString m_caption;
+    QList<Locked> m_locked;
+    platform::ClientDataSet *m_dataSet;
+    QPointer<QAbstractItemView> m_grid;
+    bool m_filtered = false;
+    bool m_gridWasBlocked = false;
+    bool m_finished = false;
+    bool m_stop = false;
+    ProgressThrottle m_throttle;
+};
