@@ -42,10 +42,10 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 
-FileStamp stampOf(const QString &path)
+FileStamp stampOf(const QByteArray &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     return {true, st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
@@ -347,6 +347,7 @@ std::optional<Hive> parse(const QString &text)
 struct Cache {
     bool valid = false;
     std::optional<QByteArray> variable; // ZT_REGISTRY_FILE as it was at the last read
+    QByteArray file;                    // the path it gives, as the system takes it
     QString path;
     bool watched = false; // the watch tells of every change; otherwise the stamp is compared
     FileStamp stamp;
@@ -398,36 +399,39 @@ void load(Cache &cache, const QString &path, const FileStamp &stamp, const QByte
 // The hive of the current file, read again when the file changed. Called with g_mutex held.
 const Hive &currentHive()
 {
+    const bool samePath = g_cache.valid && sameVariable(g_cache.variable);
     // The usual case, and no system call: same file, and the watch saw no change.
-    if (g_cache.valid && g_cache.watched && sameVariable(g_cache.variable) && !g_watch.changed())
+    if (samePath && g_cache.watched && !g_watch.changed())
         return g_cache.hive;
 
-    g_cache.variable = pathVariable();
-    const QString path = filePath();
+    if (!samePath) {
+        g_cache.variable = pathVariable();
+        g_cache.file = QFile::encodeName(filePath());
+    }
+    const QByteArray file = g_cache.file;
     // Armed before the file is read: a change made meanwhile shows at the next read.
-    const bool watched = g_watch.watch(QFile::encodeName(path));
-    FileStamp stamp = stampOf(path);
-    if (!watched && !g_cache.watched && g_cache.valid && g_cache.path == path && g_cache.stamp == stamp
-        && !g_cache.racy)
+    const bool watched = g_watch.watch(file);
+    FileStamp stamp = stampOf(file);
+    const bool stampedBefore = samePath && !watched && !g_cache.watched;
+    if (stampedBefore && g_cache.stamp == stamp && !g_cache.racy)
         return g_cache.hive;
 
     QByteArray content;
     if (stamp.exists) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            content = file.readAll();
+        QFile reader(QFile::decodeName(file));
+        if (reader.open(QIODevice::ReadOnly))
+            content = reader.readAll();
         else
             stamp = FileStamp(); // unreadable: as if missing
     }
-    if (!watched && !g_cache.watched && g_cache.valid && g_cache.path == path && g_cache.stamp == stamp
-        && g_cache.racy && content == g_cache.content) {
+    if (stampedBefore && g_cache.stamp == stamp && g_cache.racy && content == g_cache.content) {
         g_cache.racy = isRacy(stamp);
         if (!g_cache.racy)
             g_cache.content.clear();
         return g_cache.hive;
     }
     g_cache.watched = watched;
-    load(g_cache, path, stamp, content);
+    load(g_cache, QFile::decodeName(file), stamp, content);
     return g_cache.hive;
 }
 
