@@ -19,6 +19,8 @@ constexpr uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::atomic<unsigned long long> g_signals{0};
+// A child made by fork() shares the watch with its parent: it makes a watch of its own.
+std::atomic<unsigned long long> g_forks{0};
 static_assert(std::atomic<unsigned long long>::is_always_lock_free, "the signal handler needs a lock-free counter");
 struct sigaction g_previous {};
 
@@ -45,7 +47,8 @@ bool installHandler()
         action.sa_sigaction = onSignal;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&action.sa_mask);
-        installed = ::sigaction(SIGIO, &action, &g_previous) == 0;
+        installed = ::sigaction(SIGIO, &action, &g_previous) == 0
+            && pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); }) == 0;
     });
     return installed;
 }
@@ -81,7 +84,13 @@ bool FileWatch::watch(const QByteArray &path)
         stop();
         return false;
     }
+    if (m_fd >= 0 && m_forks != g_forks.load()) {
+        ::close(m_fd); // the parent's, shared: left to it
+        m_fd = m_folderWatch = m_fileWatch = -1;
+        m_path.clear();
+    }
     if (m_fd < 0) {
+        m_forks = g_forks.load();
         if (!installHandler())
             return false;
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -133,8 +142,11 @@ bool FileWatch::changed()
 {
     if (m_fd < 0)
         return true;
-    if (m_signalled && pthread_equal(pthread_self(), m_owner) && g_signals.load() == m_seenSignals)
+    if (m_signalled && pthread_equal(pthread_self(), m_owner) && g_signals.load() == m_seenSignals
+        && g_forks.load() == m_forks)
         return false;
+    if (g_forks.load() != m_forks)
+        return true; // a child of the process that armed the watch: watch() makes its own
     m_seenSignals = g_signals.load();
     return drain();
 }

@@ -3,7 +3,8 @@
 // its folder (inotify, so a file replaced by rename is seen) and raises SIGIO at each change, while
 // the changing call runs; the signal only moves a counter. On the thread that armed the watch,
 // "nothing changed" is therefore known without a system call, and a change made before a check,
-// by this process or another, is seen by that check. Other threads read the queue of changes.
+// by this process or another, is seen by that check. Other threads read the queue of changes; a
+// child made by fork() makes a watch of its own at its first check.
 // Not seen: a change reached through a renamed parent folder or a re-pointed folder link.
 #include <QByteArray>
 #include <pthread.h>
@@ -37,6 +38,7 @@ private:
     pthread_t m_owner{};
     bool m_signalled = false; // SIGIO reaches the owner thread
     unsigned long long m_seenSignals = 0;
+    unsigned long long m_forks = 0; // forks of the process when the watch was made
 };
 
 } // namespace platform

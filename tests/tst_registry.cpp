@@ -402,7 +402,11 @@ void TstRegistry::unchangedFileReadWithoutSystemCalls()
 {
     write(QByteArray(kFullFile));
     const QString key = QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\zt_gate\\");
+    QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("no"));
     QVERIFY(readsWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000));
+    // The child watched the file on its own: this process still hears of the next change.
+    write(QByteArray(kFullFile).replace("\"log\"=\"no\"", "\"log\"=\"on\""));
+    QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("on"));
     // The same reads of a file that cannot be watched take its stamp each time.
     QVERIFY(QDir::setCurrent(m_dir.path()));
     qputenv("ZT_REGISTRY_FILE", "registry.reg");
