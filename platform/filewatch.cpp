@@ -65,29 +65,36 @@ FileWatch::~FileWatch() { stop(); }
 
 void FileWatch::stop()
 {
+    unwatch();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_folderWatch = -1;
-    m_fileWatch = -1;
+    m_signalled = false;
+}
+
+void FileWatch::unwatch()
+{
+    // A forked child leaves the watches of the queue it shares with its parent alone.
+    const bool own = m_fd >= 0 && m_forks == g_forks.load();
+    if (own && m_fileWatch >= 0)
+        inotify_rm_watch(m_fd, m_fileWatch);
+    if (own && m_folderWatch >= 0)
+        inotify_rm_watch(m_fd, m_folderWatch);
+    m_folderWatch = m_fileWatch = -1;
     m_path.clear();
     m_name.clear();
-    m_signalled = false;
 }
 
 bool FileWatch::watch(const QByteArray &path)
 {
+    if (m_fd >= 0 && m_forks != g_forks.load())
+        stop(); // the queue is the parent's too: this process makes its own
     const qsizetype slash = path.lastIndexOf('/');
     struct stat st;
     if (!path.startsWith('/') || slash == path.size() - 1
         || (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))) {
-        stop();
+        unwatch();
         return false;
-    }
-    if (m_fd >= 0 && m_forks != g_forks.load()) {
-        ::close(m_fd); // the parent's, shared: left to it
-        m_fd = m_folderWatch = m_fileWatch = -1;
-        m_path.clear();
     }
     if (m_fd < 0) {
         m_forks = g_forks.load();
@@ -106,24 +113,18 @@ bool FileWatch::watch(const QByteArray &path)
     m_owner = pthread_self();
 
     if (path != m_path) {
-        if (m_fileWatch >= 0)
-            inotify_rm_watch(m_fd, m_fileWatch);
-        if (m_folderWatch >= 0)
-            inotify_rm_watch(m_fd, m_folderWatch);
-        m_fileWatch = m_folderWatch = -1;
+        unwatch();
         m_path = path;
         m_name = path.mid(slash + 1);
     }
     const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
     const int folderWatch = inotify_add_watch(m_fd, folder.constData(), kFolderEvents);
-    if (folderWatch < 0) {
-        stop();
-        return false;
-    }
     // A missing file is fine: the folder tells when it appears.
-    const int fileWatch = inotify_add_watch(m_fd, path.constData(), kFileEvents);
-    if (fileWatch < 0 && errno != ENOENT) {
-        stop();
+    const int fileWatch = folderWatch < 0 ? -1 : inotify_add_watch(m_fd, path.constData(), kFileEvents);
+    if (folderWatch < 0 || (fileWatch < 0 && errno != ENOENT)) {
+        if (folderWatch >= 0)
+            inotify_rm_watch(m_fd, folderWatch);
+        unwatch();
         return false;
     }
     if (m_folderWatch >= 0 && m_folderWatch != folderWatch)
@@ -140,7 +141,7 @@ bool FileWatch::watch(const QByteArray &path)
 
 bool FileWatch::changed()
 {
-    if (m_fd < 0)
+    if (m_folderWatch < 0)
         return true;
     if (m_signalled && pthread_equal(pthread_self(), m_owner) && g_signals.load() == m_seenSignals
         && g_forks.load() == m_forks)

@@ -27,7 +27,8 @@ public:
     bool changed();
 
 private:
-    void stop();
+    void stop();    // closes the queue too
+    void unwatch(); // the queue stays for the next file
     bool drain(); // reads the queued changes; true when one concerns the file
 
     int m_fd = -1;

@@ -73,7 +73,7 @@ timespec modifiedTime(const QString &path)
 QString fixture(const QString &name) { return QStringLiteral(ZT_SOURCE_DIR "/tests/fixtures/registry/") + name; }
 
 // How a test changes the file between two reads.
-enum class Change { InPlace, ByRename, Removed, Created, ByOtherProcess };
+enum class Change { InPlace, ByRename, Removed, Created, ByOtherProcess, FolderMade };
 
 // In a child process that may make no system call but its exit, reads the value `reads` times;
 // true when the child lived through them and found the value each time.
@@ -349,7 +349,8 @@ void TstRegistry::changeSeenByTheNextRead_data()
                                                         {"replaced by rename", Change::ByRename},
                                                         {"removed", Change::Removed},
                                                         {"created where it was missing", Change::Created},
-                                                        {"written by another process", Change::ByOtherProcess}};
+                                                        {"written by another process", Change::ByOtherProcess},
+                                                        {"its folder made after a read", Change::FolderMade}};
     for (const auto &[label, change] : changes) {
         QTest::addRow("%s, watched", label) << change << false;
         // A relative name cannot be watched: the file is checked at every read instead.
@@ -364,12 +365,16 @@ void TstRegistry::changeSeenByTheNextRead()
     const QByteArray before("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"log\"=\"yes\"\n");
     QByteArray after = before;
     after.replace("\"yes\"", "\"off\"");
-    const QString path = m_dir.filePath(QStringLiteral("registry.reg"));
+    const QString name = change == Change::FolderMade ? QStringLiteral("later/registry.reg") : QStringLiteral("registry.reg");
+    const QString path = m_dir.filePath(name);
+    QDir(m_dir.filePath(QStringLiteral("later"))).removeRecursively();
+    qputenv("ZT_REGISTRY_FILE", QFile::encodeName(path));
     if (relative) {
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        qputenv("ZT_REGISTRY_FILE", "registry.reg");
+        qputenv("ZT_REGISTRY_FILE", QFile::encodeName(name));
     }
-    const std::optional<QString> first = change == Change::Created ? std::nullopt : std::optional(QStringLiteral("yes"));
+    const bool missing = change == Change::Created || change == Change::FolderMade;
+    const std::optional<QString> first = missing ? std::nullopt : std::optional(QStringLiteral("yes"));
     if (first)
         write(before);
     // Read twice: the second read is served from what the first one kept.
@@ -392,6 +397,10 @@ void TstRegistry::changeSeenByTheNextRead()
         break;
     case Change::ByOtherProcess:
         QCOMPARE(QProcess::execute(QStringLiteral("/bin/cp"), {next, path}), 0);
+        break;
+    case Change::FolderMade:
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("later")));
+        write(after, name);
         break;
     }
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), expected);
