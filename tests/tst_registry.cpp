@@ -10,10 +10,12 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 using namespace platform;
@@ -75,9 +77,9 @@ QString fixture(const QString &name) { return QStringLiteral(ZT_SOURCE_DIR "/tes
 // How a test changes the file between two reads.
 enum class Change { InPlace, ByRename, Removed, Created, ByOtherProcess, FolderMade };
 
-// In a child process that may make no system call but its exit, reads the value `reads` times;
-// true when the child lived through them and found the value each time.
-bool readsWithoutSystemCalls(const QString &key, const QString &name, const QString &expected, int reads)
+// In a child process that may make no system call but its exit, reads the value `reads` times.
+enum class Reads { WithoutSystemCalls, WithSystemCalls, WrongValue, CannotTell };
+Reads readsInAChildWithoutSystemCalls(const QString &key, const QString &name, const QString &expected, int reads)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -100,11 +102,13 @@ bool readsWithoutSystemCalls(const QString &key, const QString &name, const QStr
         _exit(found == reads ? 0 : 4);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return false;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-        qWarning("no system call filter here");
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || (WIFEXITED(status) && WEXITSTATUS(status) == 3))
+        return Reads::CannotTell;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return Reads::WithoutSystemCalls;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        return Reads::WithSystemCalls;
+    return Reads::WrongValue;
 }
 
 } // namespace
@@ -412,14 +416,22 @@ void TstRegistry::unchangedFileReadWithoutSystemCalls()
     write(QByteArray(kFullFile));
     const QString key = QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\zt_gate\\");
     QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("no"));
-    QVERIFY(readsWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000));
+    const int queue = inotify_init1(IN_CLOEXEC);
+    if (queue < 0)
+        QSKIP("the system offers no file watches here");
+    ::close(queue);
+    const Reads watched = readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000);
+    if (watched == Reads::CannotTell)
+        QSKIP("no system call filter here");
+    QCOMPARE(watched, Reads::WithoutSystemCalls);
     // The child watched the file on its own: this process still hears of the next change.
     write(QByteArray(kFullFile).replace("\"log\"=\"no\"", "\"log\"=\"on\""));
     QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("on"));
     // The same reads of a file that cannot be watched take its stamp each time.
     QVERIFY(QDir::setCurrent(m_dir.path()));
     qputenv("ZT_REGISTRY_FILE", "registry.reg");
-    QVERIFY(!readsWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000));
+    QCOMPARE(readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000),
+             Reads::WithSystemCalls);
 }
 
 void TstRegistry::switchingFilesTakesEffect()
