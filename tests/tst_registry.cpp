@@ -430,7 +430,7 @@ void TstRegistry::unchangedFileReadWithoutSystemCalls()
     // The same reads of a file that cannot be watched take its stamp each time.
     QVERIFY(QDir::setCurrent(m_dir.path()));
     qputenv("ZT_REGISTRY_FILE", "registry.reg");
-    QCOMPARE(readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000),
+    QCOMPARE(readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("on"), 1000),
              Reads::WithSystemCalls);
 }
 
