@@ -1,5 +1,7 @@
 // Lines per second through Tzt_wrap_log.write with the registry switch "log" on and off.
-// Each line reads the switch from the registry file (a stat while the file is unchanged).
+// Each line asks for the switch; it is looked up again only when the registry file changed, which
+// the watch on the file tells without a system call. A registry file that cannot be watched (named
+// by a relative path) is checked by its stamp at each line, and just after a change by its content.
 #include "bridge/zt_wrap_log.h"
 
 #include <QCoreApplication>
@@ -54,22 +56,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the log did not start\n");
         return 1;
     }
-    // The registry layer compares the file's content at every read while its last change is under
-    // 2 s old; the steady figures are taken after that.
+    // Settled: the last change of the registry file is over 2 s old.
     QThread::msleep(2100);
     const double on = linesPerSecond(log);
     writeRegistry(registry, hostDir, "no");
     const double offJustEdited = linesPerSecond(log);
     QThread::msleep(2100);
     const double off = linesPerSecond(log);
+
+    QDir::setCurrent(root.path());
+    qputenv("ZT_REGISTRY_FILE", "registry.reg");
+    writeRegistry(registry, hostDir, "no");
+    const double stampJustEdited = linesPerSecond(log);
+    QThread::msleep(2100);
+    const double stamp = linesPerSecond(log);
     log.stop();
 
     std::printf("Tzt_wrap_log.write, %d lines each\n", kLines);
     const auto row = [](const char *label, double perSecond) {
-        std::printf("  %-32s %10.0f lines/s  %7.2f us/line\n", label, perSecond, 1e6 / perSecond);
+        std::printf("  %-52s %10.0f lines/s  %7.3f us/line\n", label, perSecond, 1e6 / perSecond);
     };
     row("log on", on);
     row("log off", off);
     row("log off, registry just edited", offJustEdited);
+    row("log off, registry not watchable", stamp);
+    row("log off, registry not watchable and just edited", stampJustEdited);
     return 0;
 }

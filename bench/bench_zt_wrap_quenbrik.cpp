@@ -1,5 +1,9 @@
 // Bridge operations per second against the server stand-in, with the call log on and off, next to
-// the same two server calls (probe and method) made directly on the server object.
+// the same two server calls (probe and method) made directly on the server object. The log-off
+// operations run twice: with the registry file watched (the usual case) and with a registry file
+// that cannot be watched (named by a relative path), which is checked by its stamp at every line.
+// Every figure is taken after the registry file has settled (its last change over 2 s old).
+// An argument runs only the rows whose label holds it ("log off", "stamp").
 #include "bench/benchsupport.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "host/demo/hostbuilder.h"
@@ -7,11 +11,14 @@
 #include "platform/registry.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 
@@ -39,11 +46,7 @@ Measure measure(const std::function<void()> &op, double seconds = 1.0)
     return {count * 1e9 / ns, ns / 1000.0 / double(count)};
 }
 
-void print(const char *what, const Measure &m)
-{
-    std::printf("%-58s %12.0f ops/s %10.2f us/op\n", what, m.perSecond, m.microseconds);
-}
-
+// The registry file written the way an editor saves: a new file renamed over the old one.
 void setLogSwitch(const QString &registryFile, bool on)
 {
     QFile file(registryFile);
@@ -53,10 +56,22 @@ void setLogSwitch(const QString &registryFile, bool on)
     file.close();
     text.replace(QRegularExpression(QStringLiteral("\"log\"=\"[^\"]*\"")),
                  on ? QStringLiteral("\"log\"=\"yes\"") : QStringLiteral("\"log\"=\"off\""));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text.toUtf8());
-    file.close();
-    platform::registry::invalidateCache();
+    QFile next(registryFile + QStringLiteral(".new"));
+    if (next.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        next.write(text.toUtf8());
+    next.close();
+    std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(registryFile).constData());
+}
+
+// Waits until the registry file's last change is over 2 s old: a file stamped more recently is
+// compared by its content at every read when it cannot be watched.
+void settle(const QString &registryFile)
+{
+    const QDateTime changed = QFileInfo(registryFile).lastModified();
+    const qint64 wait = 2100 - changed.msecsTo(QDateTime::currentDateTime());
+    if (wait > 0)
+        QThread::msleep(ulong(wait));
+    platform::registry::value(platform::RegistryRoot::LocalMachine, QStringLiteral("SOFTWARE"), QString());
 }
 
 } // namespace
@@ -65,6 +80,7 @@ int main(int argc, char **argv)
 {
     benchsupport::offscreenByDefault();
     QApplication app(argc, argv);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     QTemporaryDir dir;
     hostdemo::HostBuilder builder(dir.path() + QStringLiteral("/host/"));
@@ -77,7 +93,6 @@ int main(int argc, char **argv)
     builder.writeInstallation();
     const QString registryFile = builder.registryFile();
     qputenv("ZT_REGISTRY_FILE", registryFile.toLocal8Bit());
-    platform::registry::invalidateCache();
     hostserver::registerServer();
 
     Tzt_wrap_quenbrik bridge;
@@ -100,15 +115,39 @@ int main(int argc, char **argv)
     const auto setrow = [&] { bridge.call_method_pipe(handle, QStringLiteral("setrow"), QStringLiteral("1")); };
     const auto count = [&] { bridge.call_method_pipe(handle, QStringLiteral("carica"), QStringLiteral("codice=%")); };
 
+    const auto row = [&only](const char *label, const std::function<void()> &op) {
+        if (!only.isEmpty() && !QString::fromLatin1(label).contains(only))
+            return Measure{};
+        const Measure m = measure(op);
+        std::printf("%-66s %10.0f ops/s %8.2f us/op\n", label, m.perSecond, m.microseconds);
+        return m;
+    };
+
     std::printf("Bridge against the server stand-in (each bridge operation = probe + call)\n");
-    print("server object directly: get_error + leggi_attributo", measure(direct));
+    row("server object directly: get_error + leggi_attributo", direct);
     setLogSwitch(registryFile, false);
-    print("log off: leggi_attributo", measure(attribute));
-    print("log off: call_method_pipe setrow", measure(setrow));
-    print("log off: call_method_pipe carica (count check)", measure(count));
+    settle(registryFile);
+    const Measure watched = row("log off: leggi_attributo", attribute);
+    row("log off: call_method_pipe setrow", setrow);
+    row("log off: call_method_pipe carica (count check)", count);
+
+    // The same file named by a relative path: not watched, its stamp taken at every line.
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(QFileInfo(registryFile).absolutePath());
+    qputenv("ZT_REGISTRY_FILE", QFileInfo(registryFile).fileName().toLocal8Bit());
+    settle(registryFile);
+    const Measure stamped = row("log off, registry file checked by its stamp: leggi_attributo", attribute);
+    row("log off, registry file checked by its stamp: call_method_pipe setrow", setrow);
+    QDir::setCurrent(previousFolder);
+    qputenv("ZT_REGISTRY_FILE", registryFile.toLocal8Bit());
+    if (watched.microseconds > 0 && stamped.microseconds > 0)
+        std::printf("log off, leggi_attributo: watched / checked by its stamp = %.2f\n",
+                    watched.microseconds / stamped.microseconds);
+
     setLogSwitch(registryFile, true);
-    print("log on:  leggi_attributo", measure(attribute));
-    print("log on:  call_method_pipe setrow", measure(setrow));
+    settle(registryFile);
+    row("log on:  leggi_attributo", attribute);
+    row("log on:  call_method_pipe setrow", setrow);
     const qint64 logBytes = QFileInfo(builder.folder() + QStringLiteral("Temp/Log/quenbrik.log")).size();
     std::printf("call log size after the run: %lld bytes\n", logBytes);
     return 0;

@@ -3,6 +3,7 @@
 #include "bridge/tools.h"
 #include "platform/codepage.h"
 #include "platform/library.h"
+#include "platform/registry.h"
 #include "platform/ui.h"
 
 #include <map>
@@ -13,10 +14,21 @@ namespace {
 
 const QString kAppPathsKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ZELTRACO.EXE");
 
-bool isSwitchOn(const QString &key, const QString &valueName)
+// What a switch read, kept while the registry file stays as it was: the call log asks at every line.
+struct SwitchRead {
+    quint64 generation = 0;
+    bool on = false;
+};
+
+bool isSwitchOn(const QString &key, const QString &valueName, SwitchRead &last)
 {
     try {
-        return tools::read_registry_string(tools::registry_root(), key, valueName) == QLatin1String("yes");
+        const quint64 generation = platform::registry::generation();
+        if (generation != last.generation) {
+            last.on = tools::read_registry_string(tools::registry_root(), key, valueName) == QLatin1String("yes");
+            last.generation = generation;
+        }
+        return last.on;
     } catch (...) {
         return false;
     }
@@ -72,11 +84,23 @@ QString log_directory() { return workingDirectory(QStringLiteral("Temp/Log/")); 
 
 QString gate_directory() { return workingDirectory(QStringLiteral("Temp/Gate/")); }
 
-bool is_debug() { return isSwitchOn(registry_key(), QStringLiteral("debug")); }
+bool is_debug()
+{
+    thread_local SwitchRead last;
+    return isSwitchOn(registry_key(), QStringLiteral("debug"), last);
+}
 
-bool is_debuglog() { return isSwitchOn(registry_key(), QStringLiteral("debuglog")); }
+bool is_debuglog()
+{
+    thread_local SwitchRead last;
+    return isSwitchOn(registry_key(), QStringLiteral("debuglog"), last);
+}
 
-bool is_log() { return isSwitchOn(gate_registry_key(), QStringLiteral("log")); }
+bool is_log()
+{
+    thread_local SwitchRead last;
+    return isSwitchOn(gate_registry_key(), QStringLiteral("log"), last);
+}
 
 void debug_message_box(const QString &message)
 {

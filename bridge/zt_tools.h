@@ -1,6 +1,7 @@
 #pragma once
 // The host installation: its folders, its diagnostic switches and the debug output.
-// Nothing is cached: the host folder and the switches are read from the registry at every use.
+// The host folder is read from the registry at every use, the switches whenever the registry file
+// changed, so a change is seen at the next use.
 #include "bridge/global_types.h"
 
 #include <QString>

@@ -72,11 +72,24 @@ void Tzt_wrap_log::stop()
     zorpaapi_LibHandle.reset();
 }
 
+bool Tzt_wrap_log::writing() const
+{
+    try {
+        return log_handle != 0 && LOG_signal && zt_tools::is_log();
+    } catch (...) {
+        return false;
+    }
+}
+
 void Tzt_wrap_log::write(const QString &s_msg)
 {
     try {
-        if (log_handle != 0 && LOG_signal && zt_tools::is_log())
-            LOG_signal(log_handle, platform::toWindows1252(s_msg).constData());
+        if (!writing())
+            return;
+        // A line break inside a value (a query, a CSV reply) would start a line of its own.
+        QString line = s_msg;
+        line.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        LOG_signal(log_handle, platform::toWindows1252(line).constData());
     } catch (...) {
     }
 }

@@ -20,7 +20,11 @@ public:
     // Loads the library, binds its functions and opens the log; false (after a report) on failure.
     bool start(const QString &s_prefix, const QString &fn_log);
     void stop();
+    // One physical line: CR and LF inside the text are written as the escapes "\r" and "\n".
     void write(const QString &s_msg);
+    // Whether write() writes now: the log open and the switch "log" on. Lets a caller skip making
+    // a line nobody will read.
+    bool writing() const;
     // A timing line: milliseconds since the first timing line and since the previous one.
     void log_time(const QString &s_msg);
 

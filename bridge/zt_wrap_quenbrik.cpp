@@ -224,8 +224,10 @@ qint32 Tzt_wrap_quenbrik::carica(const QString &s_parametri, const QString &s_or
     callPattern(prefixOf("carica"), [&] {
         QStringList texts{s_parametri, s_ordinamento};
         const qint32 count = invokeTexts(QStringLiteral("carica"), texts).toInt();
-        writeLog(callText(QStringLiteral("carica"), texts) + QStringLiteral(" = ") + QString::number(count)
-                 + QLatin1Char(';'));
+        writeLog([&] {
+            return callText(QStringLiteral("carica"), texts) + QStringLiteral(" = ") + QString::number(count)
+                + QLatin1Char(';');
+        });
         result = count;
     });
     return result;
@@ -273,8 +275,10 @@ QString Tzt_wrap_quenbrik::call_method_pipe(const QString &s_handle, const QStri
     callPattern(prefix, [&] {
         QStringList texts{s_handle, s_metodo, s_lista_parametri};
         const QString reply = invokeTexts(QStringLiteral("call_method_pipe"), texts).toString();
-        writeLog(callText(QStringLiteral("call_method_pipe"), texts) + QStringLiteral(" = ") + reply
-                 + QLatin1Char(';'));
+        writeLog([&] {
+            return callText(QStringLiteral("call_method_pipe"), texts) + QStringLiteral(" = ") + reply
+                + QLatin1Char(';');
+        });
         const QString &metodo = texts.at(1);
         if (metodo == QLatin1String("carica") || metodo == QLatin1String("rowcount")) {
             // A count the caller cannot read is kept as our own error; the reply still goes back.
@@ -412,8 +416,10 @@ QString Tzt_wrap_quenbrik::textOperation(const QString &method, QStringList text
     QString result;
     callPattern(prefix.isEmpty() ? kClassName + method + QStringLiteral("()") : prefix, [&] {
         const QString reply = invokeTexts(method, texts).toString();
-        writeLog(callText(method, texts)
-                 + (logged == LoggedReply::Shown ? QStringLiteral(" = ") + reply + QLatin1Char(';') : QStringLiteral(";")));
+        writeLog([&] {
+            return callText(method, texts)
+                + (logged == LoggedReply::Shown ? QStringLiteral(" = ") + reply + QLatin1Char(';') : QStringLiteral(";"));
+        });
         result = reply;
     });
     return result;
@@ -423,7 +429,7 @@ bool Tzt_wrap_quenbrik::flagOperation(const QString &method, QStringList texts, 
 {
     return callPattern(prefix.isEmpty() ? kClassName + method + QStringLiteral("()") : prefix, [&] {
         invokeTexts(method, texts);
-        writeLog(callText(method, texts) + QLatin1Char(';'));
+        writeLog([&] { return callText(method, texts) + QLatin1Char(';'); });
     });
 }
 
@@ -447,3 +453,5 @@ void Tzt_wrap_quenbrik::writeLog(const QString &line)
     if (quenbrik_log)
         quenbrik_log->write(line);
 }
+
+bool Tzt_wrap_quenbrik::logWriting() const { return quenbrik_log && quenbrik_log->writing(); }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class Tzt_wrap_log;
 
@@ -135,6 +136,15 @@ private:
     bool flagOperation(const QString &method, QStringList texts, const QString &prefix = QString());
     void releaseServerObject();
     void writeLog(const QString &line);
+    // The line is made only while the log writes: most calls run with the log off.
+    template <typename MakeLine>
+        requires std::is_invocable_r_v<QString, MakeLine>
+    void writeLog(MakeLine &&makeLine)
+    {
+        if (logWriting())
+            writeLog(makeLine());
+    }
+    bool logWriting() const;
 
     platform::OleVariant ole_quenbrik;
     bool is_connected = false;

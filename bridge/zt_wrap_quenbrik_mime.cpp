@@ -48,7 +48,7 @@ QString Tzt_wrap_quenbrik::mime_getcodedsplit(qint32 iMimeNum, qint32 posizione,
         const QStringList numbers{QString::number(iMimeNum), QString::number(posizione), QString::number(chunkdim)};
         OleArgs args{OleVariant(numbers.at(0)), OleVariant(numbers.at(1)), OleVariant(numbers.at(2))};
         const QString reply = ole_quenbrik.toDispatch()->invoke(QStringLiteral("mime_getcodedsplit"), args).toString();
-        writeLog(callText(QStringLiteral("mime_getcodedsplit"), numbers) + QLatin1Char(';'));
+        writeLog([&] { return callText(QStringLiteral("mime_getcodedsplit"), numbers) + QLatin1Char(';'); });
         result = reply;
     });
     return result;

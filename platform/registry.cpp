@@ -2,23 +2,28 @@
 
 #include "platform/codepage.h"
 #include "platform/exception.h"
+#include "platform/filewatch.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
 #include <QtGlobal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <time.h>
 
 namespace platform::registry {
 namespace {
 
+constexpr auto kPathVariable = "ZT_REGISTRY_FILE";
 constexpr auto kDefaultFile = "/etc/kelvardine-fennrow/registry.reg";
 constexpr auto kLocalMachine = "HKEY_LOCAL_MACHINE";
 // File systems stamp files with a coarse clock (a few ms, up to 2 s on old ones): a file changed
 // this recently may change again without its stamp moving, so its content is compared instead.
 constexpr qint64 kRacyWindowNs = 2'000'000'000;
+// The system's registry nests keys at most this deep.
+constexpr qsizetype kMaxDepth = 512;
 
 // Keys and values by lower-case name; key paths without leading or trailing "\".
 using Values = QHash<QString, RegistryValue>;
@@ -37,10 +42,10 @@ struct FileStamp {
     bool operator==(const FileStamp &) const = default;
 };
 
-FileStamp stampOf(const QString &path)
+FileStamp stampOf(const QByteArray &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     return {true, st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
@@ -52,13 +57,22 @@ qint64 nowNs()
     return nanoseconds(t);
 }
 
-QString normalizedKey(QString path)
+QString normalizedKey(QStringView path)
 {
     while (path.startsWith(QLatin1Char('\\')))
-        path.remove(0, 1);
+        path = path.mid(1);
     while (path.endsWith(QLatin1Char('\\')))
         path.chop(1);
-    return path.toLower();
+    // Key paths are nearly always ASCII, and this runs at every read.
+    QString lower(path.size(), Qt::Uninitialized);
+    QChar *out = lower.data();
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return path.toString().toLower();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return lower;
 }
 
 // A .reg file is UTF-16LE with a byte-order mark (regedit 5), UTF-8, or for REGEDIT4 the ANSI code page.
@@ -77,8 +91,8 @@ QString decodeFile(const QByteArray &raw)
     return fromWindows1252(raw);
 }
 
-// Reads a quoted text starting at line[pos] == '"'; "\\" and "\"" are the escapes. Moves pos past
-// the closing quote; nullopt when the text is not closed.
+// Reads a quoted text starting at line[pos] == '"'; the escapes are "\\", "\"", and "\n" and "\r" for
+// the line break of a text. Moves pos past the closing quote; nullopt when the text is not closed.
 std::optional<QString> quoted(const QString &line, qsizetype &pos)
 {
     QString out;
@@ -92,6 +106,11 @@ std::optional<QString> quoted(const QString &line, qsizetype &pos)
             const QChar next = line.at(i + 1);
             if (next == QLatin1Char('\\') || next == QLatin1Char('"')) {
                 out += next;
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('n') || next == QLatin1Char('r')) {
+                out += next == QLatin1Char('n') ? QLatin1Char('\n') : QLatin1Char('\r');
                 ++i;
                 continue;
             }
@@ -128,6 +147,13 @@ QString hexText(const QByteArray &bytes, bool unicode)
     return nul < 0 ? text : text.left(nul);
 }
 
+// A dword or hex line without the comment that may follow it.
+QString withoutComment(const QString &line)
+{
+    const qsizetype semicolon = line.indexOf(QLatin1Char(';'));
+    return semicolon < 0 ? line : line.left(semicolon);
+}
+
 // The data after "=": nullopt when it is of a form we do not know (the line is then ignored).
 std::optional<RegistryValue> parseData(const QString &data, bool unicode)
 {
@@ -143,7 +169,7 @@ std::optional<RegistryValue> parseData(const QString &data, bool unicode)
         return v;
     }
     if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
-        const QString digits = data.mid(6).trimmed();
+        const QString digits = withoutComment(data.mid(6)).trimmed();
         bool ok = false;
         v.dword = digits.toUInt(&ok, 16);
         if (!ok || digits.size() > 8)
@@ -203,13 +229,31 @@ void removeKey(Hive &hive, const QString &key)
     }
 }
 
+// Lines end in CR LF, LF or a lone CR.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
+// Key names below the root, as many as the system's registry allows.
+qsizetype depthOf(const QString &key) { return key.isEmpty() ? 0 : key.count(QLatin1Char('\\')) + 1; }
+
 // HKEY_LOCAL_MACHINE of a .reg file; nullopt when the text is not a registry file.
 std::optional<Hive> parse(const QString &text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    const QStringList lines = splitLines(text);
 
     qsizetype i = 0;
     while (i < lines.size() && lines.at(i).trimmed().isEmpty())
@@ -226,12 +270,14 @@ std::optional<Hive> parse(const QString &text)
     Hive hive;
     std::optional<QString> current; // the key the values belong to; none outside HKEY_LOCAL_MACHINE
     for (++i; i < lines.size(); ++i) {
-        QString line = lines.at(i).trimmed();
+        const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
+            // The name is taken as written: a blank at its end belongs to it, and one before the
+            // root (or before the "-" of a deletion) makes a section of no known root.
             const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
-            QString section = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            QString section = line.mid(1, close < 0 ? -1 : close - 1);
             const bool deletion = section.startsWith(QLatin1Char('-'));
             if (deletion)
                 section.remove(0, 1);
@@ -241,6 +287,8 @@ std::optional<Hive> parse(const QString &text)
             if (root.compare(QLatin1String(kLocalMachine), Qt::CaseInsensitive) != 0)
                 continue;
             const QString key = normalizedKey(slash < 0 ? QString() : section.mid(slash + 1));
+            if (depthOf(key) > kMaxDepth)
+                continue; // refused, with its values; the rest of the file still counts
             if (deletion) {
                 if (!key.isEmpty())
                     removeKey(hive, key);
@@ -270,9 +318,17 @@ std::optional<Hive> parse(const QString &text)
             continue;
         QString data = line.mid(pos + 1).trimmed();
         if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
-            while (data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()) {
+            data = withoutComment(data).trimmed();
+            while (data.endsWith(QLatin1Char('\\'))) {
+                // The list goes on at the next line that is not blank.
+                qsizetype next = i + 1;
+                while (next < lines.size() && lines.at(next).trimmed().isEmpty())
+                    ++next;
+                if (next == lines.size())
+                    break;
+                i = next;
                 data.chop(1);
-                data += lines.at(++i).trimmed();
+                data += withoutComment(lines.at(i)).trimmed();
             }
         }
         if (!current)
@@ -290,7 +346,10 @@ std::optional<Hive> parse(const QString &text)
 
 struct Cache {
     bool valid = false;
+    std::optional<QByteArray> variable; // ZT_REGISTRY_FILE as it was at the last read
+    QByteArray file;                    // the path it gives, as the system takes it
     QString path;
+    bool watched = false; // the watch tells of every change; otherwise the stamp is compared
     FileStamp stamp;
     bool racy = false;  // stamp too recent to trust: compare the content at the next read
     QByteArray content; // kept while racy
@@ -299,10 +358,24 @@ struct Cache {
 
 QMutex g_mutex;
 Cache g_cache;
+quint64 g_generation = 1; // moves at every load
+FileWatch g_watch;
 
 bool isRacy(const FileStamp &stamp)
 {
     return stamp.exists && std::max(stamp.modified, stamp.changed) > nowNs() - kRacyWindowNs;
+}
+
+std::optional<QByteArray> pathVariable()
+{
+    const char *value = ::getenv(kPathVariable);
+    return value ? std::optional<QByteArray>(QByteArray(value)) : std::nullopt;
+}
+
+bool sameVariable(const std::optional<QByteArray> &seen)
+{
+    const char *value = ::getenv(kPathVariable);
+    return value ? seen && *seen == value : !seen;
 }
 
 void load(Cache &cache, const QString &path, const FileStamp &stamp, const QByteArray &content)
@@ -310,9 +383,10 @@ void load(Cache &cache, const QString &path, const FileStamp &stamp, const QByte
     cache.valid = true;
     cache.path = path;
     cache.stamp = stamp;
-    cache.racy = isRacy(stamp);
+    cache.racy = !cache.watched && isRacy(stamp);
     cache.content = cache.racy ? content : QByteArray();
     cache.hive.clear();
+    ++g_generation;
     if (!stamp.exists)
         return;
     if (auto hive = parse(decodeFile(content)))
@@ -325,27 +399,39 @@ void load(Cache &cache, const QString &path, const FileStamp &stamp, const QByte
 // The hive of the current file, read again when the file changed. Called with g_mutex held.
 const Hive &currentHive()
 {
-    const QString path = filePath();
-    FileStamp stamp = stampOf(path);
-    if (g_cache.valid && g_cache.path == path && g_cache.stamp == stamp && !g_cache.racy)
+    const bool samePath = g_cache.valid && sameVariable(g_cache.variable);
+    // The usual case, and no system call: same file, and the watch saw no change.
+    if (samePath && g_cache.watched && !g_watch.changed())
+        return g_cache.hive;
+
+    if (!samePath) {
+        g_cache.variable = pathVariable();
+        g_cache.file = QFile::encodeName(filePath());
+    }
+    const QByteArray file = g_cache.file;
+    // Armed before the file is read: a change made meanwhile shows at the next read.
+    const bool watched = g_watch.watch(file);
+    FileStamp stamp = stampOf(file);
+    const bool stampedBefore = samePath && !watched && !g_cache.watched;
+    if (stampedBefore && g_cache.stamp == stamp && !g_cache.racy)
         return g_cache.hive;
 
     QByteArray content;
     if (stamp.exists) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            content = file.readAll();
+        QFile reader(QFile::decodeName(file));
+        if (reader.open(QIODevice::ReadOnly))
+            content = reader.readAll();
         else
             stamp = FileStamp(); // unreadable: as if missing
     }
-    if (g_cache.valid && g_cache.path == path && g_cache.stamp == stamp && g_cache.racy
-        && content == g_cache.content) {
+    if (stampedBefore && g_cache.stamp == stamp && g_cache.racy && content == g_cache.content) {
         g_cache.racy = isRacy(stamp);
         if (!g_cache.racy)
             g_cache.content.clear();
         return g_cache.hive;
     }
-    load(g_cache, path, stamp, content);
+    g_cache.watched = watched;
+    load(g_cache, QFile::decodeName(file), stamp, content);
     return g_cache.hive;
 }
 
@@ -366,7 +452,7 @@ std::optional<RegistryValue> lookUp(const QString &keyPath, const QString &value
 
 QString filePath()
 {
-    const QString path = qEnvironmentVariable("ZT_REGISTRY_FILE");
+    const QString path = qEnvironmentVariable(kPathVariable);
     return path.isEmpty() ? QString::fromLatin1(kDefaultFile) : path;
 }
 
@@ -393,10 +479,18 @@ std::optional<QString> readString(RegistryRoot, const QString &keyPath, const QS
                         .arg(v->type));
 }
 
+quint64 generation()
+{
+    QMutexLocker lock(&g_mutex);
+    currentHive();
+    return g_generation;
+}
+
 void invalidateCache()
 {
     QMutexLocker lock(&g_mutex);
     g_cache = Cache();
+    ++g_generation;
 }
 
 } // namespace platform::registry

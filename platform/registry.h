@@ -2,8 +2,11 @@
 // HKEY_LOCAL_MACHINE over a ".reg" text file (REGEDIT4 or "Windows Registry Editor Version 5.00",
 // UTF-16LE with BOM or UTF-8). The file comes from ZT_REGISTRY_FILE, default
 // /etc/kelvardine-fennrow/registry.reg, looked up at every read. It is parsed once and parsed again
-// only when its path, modification time or size changes, so a read costs a stat. Only
-// HKEY_LOCAL_MACHINE sections count; a missing or malformed file means every key is missing.
+// when it changes, so a change is seen by the very next read. The kernel tells of changes
+// (platform/filewatch.h): a read of an unchanged file makes no system call. A file that cannot be
+// watched (a relative path, a link, no folder) is checked at each read by its stamp and, while the
+// stamp is too recent to trust, by its content. Only HKEY_LOCAL_MACHINE sections count, keys at
+// most 512 levels deep; a missing or malformed file means every key is missing.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,6 +39,10 @@ std::optional<RegistryValue> value(RegistryRoot root, const QString &keyPath, co
 // nullopt when the key or the value is missing; throws platform::Exception when the value is not text.
 // Text types are REG_SZ and REG_EXPAND_SZ (read as stored, not expanded), also when written as hex(1)/hex(2).
 std::optional<QString> readString(RegistryRoot root, const QString &keyPath, const QString &valueName);
+
+// A number that moves whenever the file is read again (checked as a read checks it), so that a
+// caller may keep what it looked up for as long as the number stays.
+quint64 generation();
 
 // Drops the cache; the next read parses the file again. For tests.
 void invalidateCache();

@@ -213,7 +213,9 @@ QWidget *QtUi::foregroundWindow() { return haveWidgets() ? QApplication::activeW
 
 void QtUi::setForegroundWindow(QWidget *window)
 {
-    if (!window)
+    // Restored around every host call: the window that is still active is left alone (raising it
+    // again costs a round trip, and some platforms print a warning for each raise).
+    if (!window || window == QApplication::activeWindow())
         return;
     window->raise();
     window->activateWindow();
@@ -268,10 +270,12 @@ QWidget *ScriptedUi::foregroundWindow() { return foreground; }
 
 void ScriptedUi::setForegroundWindow(QWidget *window)
 {
-    Call call{};
-    call.kind = Call::Kind::SetForeground;
-    call.window = window;
-    calls << call;
+    if (recordForegroundSwitches) {
+        Call call{};
+        call.kind = Call::Kind::SetForeground;
+        call.window = window;
+        calls << call;
+    }
     foreground = window;
 }
 

@@ -77,7 +77,8 @@ public:
     bool openWithDefaultApplication(const QString &path) override;
 };
 
-// Test double: records every call in order and answers from queues.
+// Test double: records every call in order and answers from queues. Foreground switches, made
+// around every host call, are recorded only when asked for.
 class ScriptedUi : public UiService {
 public:
     struct Call {
@@ -97,6 +98,7 @@ public:
     QList<std::optional<QString>> saveAnswers;
     QList<Call> calls;
     QPointer<QWidget> foreground;
+    bool recordForegroundSwitches = false; // SetForeground entries in `calls`
     bool waitCursorOn = false;
     bool openResult = true;
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 
 class QuenbrikHost {
@@ -57,6 +58,7 @@ public:
         platform::registry::invalidateCache();
         hostserver::registerServer();
         m_ui->foreground = &m_window;
+        m_ui->recordForegroundSwitches = true;
     }
 
     ~QuenbrikHost() { hostserver::TestControl::reset(); }
@@ -103,8 +105,10 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Flips the registry switch "log" while the program runs.
-    void setLogSwitch(bool on)
+    // Flips the registry switch "log" while the program runs, rewriting the file in place or, as
+    // most editors save, writing a new file and renaming it over the old one.
+    enum class Save { InPlace, ByRename };
+    void setLogSwitch(bool on, Save save = Save::InPlace)
     {
         QFile file(m_registryFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -113,10 +117,12 @@ public:
         static const QRegularExpression value(QStringLiteral("\"log\"=\"[^\"]*\""));
         QVERIFY(text.contains(value));
         text.replace(value, on ? QStringLiteral("\"log\"=\"yes\"") : QStringLiteral("\"log\"=\"off\""));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        file.close();
-        platform::registry::invalidateCache();
+        QFile out(save == Save::InPlace ? m_registryFile : m_registryFile + QStringLiteral(".new"));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+        out.close();
+        if (save == Save::ByRename)
+            QCOMPARE(::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(m_registryFile).constData()), 0);
     }
 
     // Every foreground switch went back to our window, and there was at least one.

@@ -73,6 +73,9 @@ private slots:
     void chunkedExtractionNumberNotANumber();
     void chunkedExtractionCopyFails();
 
+    void cleanExitWhateverIsLeftOpen_data();
+    void cleanExitWhateverIsLeftOpen();
+
 private:
     void placeLibrary();
     QString programDir() const { return m_dir.path() + QStringLiteral("/program/"); }
@@ -423,6 +426,34 @@ void TstMimeWrapper::chunkedExtractionCopyFails()
     QCOMPARE(bridge->get_last_error(), "Error  -  estrazione_sql_per_gate: impossibile copiare file in  - " + out);
     QCOMPARE(QuenbrikHost::recordedMethods().last(), QStringLiteral("mime_distruggi"));
     QCOMPARE(TestControl::openExtractions(), 0);
+}
+
+void TstMimeWrapper::cleanExitWhateverIsLeftOpen_data()
+{
+    QTest::addColumn<QString>("leftOpen");
+    QTest::newRow("an extraction on the server") << "extraction";
+    QTest::newRow("an extraction and a MIME handle holding a decoded file") << "decoding";
+}
+
+void TstMimeWrapper::cleanExitWhateverIsLeftOpen()
+{
+    QFETCH(QString, leftOpen);
+    placeLibrary();
+    QTemporaryDir temp; // the MIME library's working folders
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temp.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZT_BINARY_DIR "/tests/fixtures/host_exit/zt_host_exit"),
+                  {QuenbrikHost::kUser, QuenbrikHost::kPassword, leftOpen, programDir()});
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray printed = program.readAllStandardError();
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit, printed.constData());
+    QVERIFY2(program.exitCode() == 0, printed.constData());
+    QVERIFY2(!printed.contains("free"), printed.constData());
+    // Nothing of the MIME library's is left behind either.
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("expzorpa-*")}, QDir::AllEntries), QStringList());
 }
 
 QTEST_MAIN(TstMimeWrapper)

@@ -1,11 +1,22 @@
 #include "platform/registry.h"
 #include "platform/exception.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 
 using namespace platform;
 using registry::readString;
@@ -61,6 +72,45 @@ timespec modifiedTime(const QString &path)
     return st.st_mtim;
 }
 
+QString fixture(const QString &name) { return QStringLiteral(ZT_SOURCE_DIR "/tests/fixtures/registry/") + name; }
+
+// How a test changes the file between two reads.
+enum class Change { InPlace, ByRename, Removed, Created, ByOtherProcess, FolderMade };
+
+// In a child process that may make no system call but its exit, reads the value `reads` times.
+enum class Reads { WithoutSystemCalls, WithSystemCalls, WrongValue, CannotTell };
+Reads readsInAChildWithoutSystemCalls(const QString &key, const QString &name, const QString &expected, int reads)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child's own first read arms the watch for this thread.
+        registry::invalidateCache();
+        if (registry::readString(RegistryRoot::LocalMachine, key, name) != expected)
+            _exit(2);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        };
+        sock_fprog program{sizeof filter / sizeof filter[0], filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(3);
+        int found = 0;
+        for (int i = 0; i < reads; ++i)
+            found += registry::readString(RegistryRoot::LocalMachine, key, name) == expected;
+        _exit(found == reads ? 0 : 4);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || (WIFEXITED(status) && WEXITSTATUS(status) == 3))
+        return Reads::CannotTell;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return Reads::WithoutSystemCalls;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+        return Reads::WithSystemCalls;
+    return Reads::WrongValue;
+}
+
 } // namespace
 
 class TstRegistry : public QObject {
@@ -82,8 +132,15 @@ private slots:
     void readOnlyFileIsRead();
     void changeOfSameSizeIsSeen_data();
     void changeOfSameSizeIsSeen();
+    void changeSeenByTheNextRead_data();
+    void changeSeenByTheNextRead();
+    void unchangedFileReadWithoutSystemCalls();
     void switchingFilesTakesEffect();
     void defaultPath();
+    void otherEditorsFiles_data();
+    void otherEditorsFiles();
+    void deepKeysRefused_data();
+    void deepKeysRefused();
 
 private:
     QString write(const QByteArray &content, const QString &name = QStringLiteral("registry.reg"));
@@ -101,6 +158,7 @@ void TstRegistry::cleanup()
 {
     QFile::remove(m_dir.filePath(QStringLiteral("registry.reg")));
     qunsetenv("ZT_REGISTRY_FILE");
+    QDir::setCurrent(QStringLiteral(ZT_BINARY_DIR));
 }
 
 QString TstRegistry::write(const QByteArray &content, const QString &name)
@@ -287,6 +345,95 @@ void TstRegistry::changeOfSameSizeIsSeen()
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("debug")), QStringLiteral("off"));
 }
 
+void TstRegistry::changeSeenByTheNextRead_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("relative");
+    const QList<std::pair<const char *, Change>> changes{{"rewritten in place", Change::InPlace},
+                                                        {"replaced by rename", Change::ByRename},
+                                                        {"removed", Change::Removed},
+                                                        {"created where it was missing", Change::Created},
+                                                        {"written by another process", Change::ByOtherProcess},
+                                                        {"its folder made after a read", Change::FolderMade}};
+    for (const auto &[label, change] : changes) {
+        QTest::addRow("%s, watched", label) << change << false;
+        // A relative name cannot be watched: the file is checked at every read instead.
+        QTest::addRow("%s, named by a relative path", label) << change << true;
+    }
+}
+
+void TstRegistry::changeSeenByTheNextRead()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, relative);
+    const QByteArray before("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"log\"=\"yes\"\n");
+    QByteArray after = before;
+    after.replace("\"yes\"", "\"off\"");
+    const QString name = change == Change::FolderMade ? QStringLiteral("later/registry.reg") : QStringLiteral("registry.reg");
+    const QString path = m_dir.filePath(name);
+    QDir(m_dir.filePath(QStringLiteral("later"))).removeRecursively();
+    qputenv("ZT_REGISTRY_FILE", QFile::encodeName(path));
+    if (relative) {
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        qputenv("ZT_REGISTRY_FILE", QFile::encodeName(name));
+    }
+    const bool missing = change == Change::Created || change == Change::FolderMade;
+    const std::optional<QString> first = missing ? std::nullopt : std::optional(QStringLiteral("yes"));
+    if (first)
+        write(before);
+    // Read twice: the second read is served from what the first one kept.
+    QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), first);
+    QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), first);
+
+    const QString next = write(after, QStringLiteral("next.reg"));
+    std::optional<QString> expected = QStringLiteral("off");
+    switch (change) {
+    case Change::InPlace:
+    case Change::Created:
+        write(after);
+        break;
+    case Change::ByRename:
+        QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+        break;
+    case Change::Removed:
+        QVERIFY(QFile::remove(path));
+        expected = std::nullopt;
+        break;
+    case Change::ByOtherProcess:
+        QCOMPARE(QProcess::execute(QStringLiteral("/bin/cp"), {next, path}), 0);
+        break;
+    case Change::FolderMade:
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("later")));
+        write(after, name);
+        break;
+    }
+    QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), expected);
+    QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), expected);
+}
+
+void TstRegistry::unchangedFileReadWithoutSystemCalls()
+{
+    write(QByteArray(kFullFile));
+    const QString key = QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\zt_gate\\");
+    QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("no"));
+    const int queue = inotify_init1(IN_CLOEXEC);
+    if (queue < 0)
+        QSKIP("the system offers no file watches here");
+    ::close(queue);
+    const Reads watched = readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000);
+    if (watched == Reads::CannotTell)
+        QSKIP("no system call filter here");
+    QCOMPARE(watched, Reads::WithoutSystemCalls);
+    // The child watched the file on its own: this process still hears of the next change.
+    write(QByteArray(kFullFile).replace("\"log\"=\"no\"", "\"log\"=\"on\""));
+    QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("on"));
+    // The same reads of a file that cannot be watched take its stamp each time.
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    qputenv("ZT_REGISTRY_FILE", "registry.reg");
+    QCOMPARE(readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("on"), 1000),
+             Reads::WithSystemCalls);
+}
+
 void TstRegistry::switchingFilesTakesEffect()
 {
     const QString a = write("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=\"a\"\n",
@@ -306,6 +453,105 @@ void TstRegistry::defaultPath()
 {
     qunsetenv("ZT_REGISTRY_FILE");
     QCOMPARE(registry::filePath(), QStringLiteral("/etc/kelvardine-fennrow/registry.reg"));
+}
+
+void TstRegistry::otherEditorsFiles_data()
+{
+    // A file of each kind another registry editor writes; a value is expected as a text, a
+    // number (dword), bytes (hex), or missing (no value).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("expected");
+    const QString ambulatorio = QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\Ambulatorio");
+    const QString vendor = QStringLiteral("SOFTWARE\\Kelvardine-Fennrow");
+    QTest::newRow("unicode, CR LF inside a text") << "line_break_in_text_unicode.reg" << ambulatorio << "Indirizzo"
+                                                  << QVariant(QStringLiteral("Via Roma 1\r\n00100 Roma"));
+    QTest::newRow("unicode, LF inside a text") << "line_break_in_text_unicode.reg" << ambulatorio << "Solo LF"
+                                               << QVariant(QStringLiteral("prima\nseconda"));
+    QTest::newRow("unicode, LF inside a name") << "line_break_in_text_unicode.reg" << ambulatorio << "riga\nseconda"
+                                               << QVariant(QStringLiteral("valore"));
+    QTest::newRow("unicode, escaped backslash before n") << "line_break_in_text_unicode.reg" << ambulatorio
+                                                         << "Percorso" << QVariant(QStringLiteral("C:\\Zeltraco\\new"));
+    QTest::newRow("ANSI, CR LF inside a text") << "line_break_in_text_ansi.reg" << ambulatorio << "Nota"
+                                               << QVariant(QStringLiteral("Città\r\nProvincia"));
+    QTest::newRow("ANSI, escaped backslash before n") << "line_break_in_text_ansi.reg" << ambulatorio << "Percorso"
+                                                      << QVariant(QStringLiteral("C:\\Zeltraco\\new"));
+    QTest::newRow("key ending in a blank") << "key_name_ends_in_blank.reg" << vendor + QStringLiteral(" ") << "debug"
+                                           << QVariant(QStringLiteral("yes"));
+    QTest::newRow("key without the blank") << "key_name_ends_in_blank.reg" << vendor << "debug"
+                                           << QVariant(QStringLiteral("no"));
+    QTest::newRow("blank before the deletion dash") << "blank_before_deletion_dash.reg"
+                                                    << vendor + QStringLiteral("\\zt_gate") << "log"
+                                                    << QVariant(QStringLiteral("yes"));
+    QTest::newRow("comment after a dword") << "comment_after_dword_and_hex.reg" << vendor << "Count" << QVariant(31u);
+    QTest::newRow("comment after hex") << "comment_after_dword_and_hex.reg" << vendor << "Blob"
+                                       << QVariant(QByteArray("\x01\xff\x00", 3));
+    QTest::newRow("comment after a continued hex text") << "comment_after_dword_and_hex.reg" << vendor << "Expand"
+                                                        << QVariant(QStringLiteral("%HOME%"));
+    QTest::newRow("hex continued over a blank line") << "hex_continued_over_blank_line.reg" << vendor << "Blob"
+                                                     << QVariant(QByteArray("\x01\x02\x03\x04"));
+    QTest::newRow("value after a hex over a blank line") << "hex_continued_over_blank_line.reg" << vendor << "After"
+                                                         << QVariant(QStringLiteral("still read"));
+    QTest::newRow("CR line ends, text") << "cr_line_ends.reg" << vendor << "debug" << QVariant(QStringLiteral("yes"));
+    QTest::newRow("CR line ends, continued hex") << "cr_line_ends.reg" << vendor << "Blob"
+                                                 << QVariant(QByteArray("\x0a\x0b\x0c"));
+    QTest::newRow("CR line ends, later key") << "cr_line_ends.reg" << vendor + QStringLiteral("\\zt_gate") << "log"
+                                             << QVariant(QStringLiteral("yes"));
+}
+
+void TstRegistry::otherEditorsFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(QVariant, expected);
+    QVERIFY(QFile::exists(fixture(file)));
+    qputenv("ZT_REGISTRY_FILE", QFile::encodeName(fixture(file)));
+    const auto value = registry::value(HKLM, key, name);
+    QVERIFY2(value, qPrintable(name));
+    switch (expected.typeId()) {
+    case QMetaType::QString:
+        QCOMPARE(readString(HKLM, key, name), expected.toString());
+        break;
+    case QMetaType::UInt:
+        QCOMPARE(value->kind, RegistryValue::Kind::Dword);
+        QCOMPARE(value->dword, expected.toUInt());
+        break;
+    default:
+        QCOMPARE(value->kind, RegistryValue::Kind::Binary);
+        QCOMPARE(value->bytes, expected.toByteArray());
+        break;
+    }
+}
+
+void TstRegistry::deepKeysRefused_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("512 levels, as deep as allowed") << 512 << true;
+    QTest::newRow("513 levels") << 513 << false;
+    QTest::newRow("16,000 levels") << 16000 << false;
+}
+
+void TstRegistry::deepKeysRefused()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, kept);
+    QStringList levels;
+    for (int i = 0; i < depth; ++i)
+        levels << QStringLiteral("k%1").arg(i % 10);
+    const QString deep = levels.join(QLatin1Char('\\'));
+    write((QStringLiteral("Windows Registry Editor Version 5.00\r\n"
+                          "[HKEY_LOCAL_MACHINE\\%1]\r\n\"v\"=\"deep\"\r\n"
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\After]\r\n\"v\"=\"read\"\r\n")
+               .arg(deep))
+              .toUtf8());
+    QCOMPARE(registry::keyExists(HKLM, deep), kept);
+    QCOMPARE(readString(HKLM, deep, QStringLiteral("v")), kept ? std::optional(QStringLiteral("deep")) : std::nullopt);
+    // A refused key brings no parents of its own; the rest of the file still counts.
+    QCOMPARE(registry::keyExists(HKLM, QStringLiteral("k0")), kept);
+    QCOMPARE(readString(HKLM, QStringLiteral("SOFTWARE\\After"), QStringLiteral("v")), QStringLiteral("read"));
 }
 
 QTEST_GUILESS_MAIN(TstRegistry)

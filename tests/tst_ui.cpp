@@ -170,6 +170,7 @@ void TstUi::defaultExtension()
 void TstUi::scriptedRecordsEveryCallInOrder()
 {
     ScopedScriptedUi scripted;
+    scripted->recordForegroundSwitches = true;
     QWidget window;
     ui().setWaitCursor(true);
     QCOMPARE(ui().messageBox({QStringLiteral("Salvato in: x"), QStringLiteral("Export vaccinazioni"), mb::OK}), IDOK);
@@ -193,6 +194,13 @@ void TstUi::scriptedRecordsEveryCallInOrder()
     QCOMPARE(scripted->messageBoxes().first().caption, QStringLiteral("Export vaccinazioni"));
     QCOMPARE(scripted->exceptions(), QStringList{QStringLiteral("boom")});
     scripted->clear();
+    QVERIFY(scripted->calls.isEmpty());
+
+    // Unasked, the switches made around every host call are not recorded, only followed.
+    scripted->recordForegroundSwitches = false;
+    QWidget other;
+    ui().setForegroundWindow(&other);
+    QCOMPARE(ui().foregroundWindow(), &other);
     QVERIFY(scripted->calls.isEmpty());
 }
 
@@ -440,6 +448,19 @@ void TstUi::qtForegroundWindow()
     qt.setForegroundWindow(&b);
     QTRY_COMPARE(qt.foregroundWindow(), &b);
     qt.setForegroundWindow(nullptr); // nothing to restore: no change
+    QCOMPARE(qt.foregroundWindow(), &b);
+
+    // Restoring the window that is still active, as around every host call, does nothing at all:
+    // the screenless platform would print a warning for each raise.
+    QStringList printed;
+    static QStringList *sink = nullptr;
+    sink = &printed;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { *sink << text; });
+    for (int i = 0; i < 100; ++i)
+        qt.setForegroundWindow(&b);
+    qInstallMessageHandler(previous);
+    QCOMPARE(printed, QStringList());
     QCOMPARE(qt.foregroundWindow(), &b);
 }
 

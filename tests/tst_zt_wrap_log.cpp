@@ -17,6 +17,8 @@ private slots:
     void writeFollowsSwitch();
     void switchFlippedWhileRunning();
     void lineLayoutAndCodePage();
+    void lineBreaksWrittenAsEscapes_data();
+    void lineBreaksWrittenAsEscapes();
     void startFailures_data();
     void startFailures();
     void stopClosesTheLog();
@@ -125,6 +127,33 @@ void TstZtWrapLog::lineLayoutAndCodePage()
     QVERIFY2(stamp.match(QString::fromLatin1(lines[0])).hasMatch(), lines[0]);
     QVERIFY2(lines[0].endsWith("QUENBRIK_ole_quenbrik.connetti(rossi, pass\xe8) = ;"), lines[0]);
     QVERIFY2(lines[1].endsWith("QUENBRIK_\x80 ? ?"), lines[1]);
+}
+
+void TstZtWrapLog::lineBreaksWrittenAsEscapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("multi-line query") << "ole_quenbrik.sql_into(zt_gate, select 1\n  from x) = 1;"
+                                      << "ole_quenbrik.sql_into(zt_gate, select 1\\n  from x) = 1;";
+    QTest::newRow("CSV reply, CR LF") << "ole_quenbrik.sql_dump_string(zt_gate, q) = a;b\r\n1;2\r\n;"
+                                      << "ole_quenbrik.sql_dump_string(zt_gate, q) = a;b\\r\\n1;2\\r\\n;";
+    QTest::newRow("lone CR") << "a\rb" << "a\\rb";
+    // A value cannot forge a line of its own.
+    QTest::newRow("forged line") << "x\n2024-01-01 00:00:00.000 QUENBRIK_ole_quenbrik.connetti(a, b) = ;"
+                                 << "x\\n2024-01-01 00:00:00.000 QUENBRIK_ole_quenbrik.connetti(a, b) = ;";
+}
+
+void TstZtWrapLog::lineBreaksWrittenAsEscapes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    LoggingTestHost host;
+    host.set("log", QStringLiteral("yes"));
+    Tzt_wrap_log log;
+    QVERIFY(startCallLog(log));
+    log.write(text);
+    log.write(QStringLiteral("next"));
+    QCOMPARE(texts(logFile(host)), (QStringList{written, QStringLiteral("next")}));
 }
 
 void TstZtWrapLog::startFailures_data()

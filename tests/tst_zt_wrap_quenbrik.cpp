@@ -48,6 +48,7 @@ private slots:
     void destroyReleasesTheServer();
     void errorStore_data();
     void errorStore();
+    void logSwitch_data();
     void logSwitch();
     void foregroundTakenByAnErrorBox_data();
     void foregroundTakenByAnErrorBox();
@@ -399,19 +400,31 @@ void TstZtWrapQuenbrik::errorStore()
     QCOMPARE(bridge.get_last_error(), prefix + QStringLiteral("visibile"));
 }
 
+void TstZtWrapQuenbrik::logSwitch_data()
+{
+    QTest::addColumn<QuenbrikHost::Save>("save");
+    QTest::newRow("file rewritten in place") << QuenbrikHost::Save::InPlace;
+    QTest::newRow("file replaced by rename") << QuenbrikHost::Save::ByRename;
+}
+
 void TstZtWrapQuenbrik::logSwitch()
 {
-    host->setLogSwitch(false);
+    QFETCH(QuenbrikHost::Save, save);
+    host->setLogSwitch(false, save);
     const auto switchBackOn = qScopeGuard([this] { host->setLogSwitch(true); });
     {
         auto bridge = signedIn();
         QVERIFY(bridge);
         QCOMPARE(bridge->leggi_attributo(QStringLiteral("userid_utente")), QuenbrikHost::kUserId);
         QCOMPARE(host->logLines(), QStringList());
-        // Switched on while the program runs: the next line appears.
-        host->setLogSwitch(true);
+        // Switched on while the program runs: the very next line appears, and switched off
+        // again the very next one does not.
+        host->setLogSwitch(true, save);
         QCOMPARE(bridge->leggi_attributo(QStringLiteral("userid_utente")), QuenbrikHost::kUserId);
         QCOMPARE(host->logLines(), QStringList({kProbe, QStringLiteral("ole_quenbrik.leggi_attributo(userid_utente) = MRSSGPP;")}));
+        host->setLogSwitch(false, save);
+        QCOMPARE(bridge->leggi_attributo(QStringLiteral("userid_utente")), QuenbrikHost::kUserId);
+        QCOMPARE(host->logLines().size(), 2);
         host->reset();
     }
 }
@@ -446,6 +459,7 @@ void TstZtWrapQuenbrik::foregroundTakenByAnErrorBox()
     QVERIFY(bridge);
     BoxTakesForeground ui;
     ui.foreground = host->window();
+    ui.recordForegroundSwitches = true;
     platform::setUi(&ui);
     const auto restoreUi = qScopeGuard([this] { platform::setUi(&host->ui()); });
     bridge->set_show_error_message(true);

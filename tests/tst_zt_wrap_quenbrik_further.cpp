@@ -515,8 +515,12 @@ void TstZtWrapQuenbrikFurther::patientWrittenStoredAndFound()
 void TstZtWrapQuenbrikFurther::serverQueries()
 {
     QCOMPARE(bridge->sql_dump_string(QStringLiteral("zt_gate"),
-                                     QStringLiteral("select cognome, nome from pazienti order by cognome")),
+                                     QStringLiteral("select cognome, nome\nfrom pazienti order by cognome")),
              QStringLiteral("cognome;nome\r\nBianchi;Anna\r\nVerdi;Luca\r\n"));
+    // The query's line break and the reply's line ends stay inside the call's one line.
+    QCOMPARE(host->logLines(),
+             QStringList({kProbe, QStringLiteral("ole_quenbrik.sql_dump_string(zt_gate, select cognome, nome\\nfrom pazienti "
+                                                 "order by cognome) = cognome;nome\\r\\nBianchi;Anna\\r\\nVerdi;Luca\\r\\n;")}));
     QCOMPARE(bridge->sql_exec(QStringLiteral("zt_gate"), QStringLiteral("update pazienti set telefono = '1'")),
              QStringLiteral("2"));
     const QString dump = bridge->sql_dump_file(QStringLiteral("zt_gate"), QStringLiteral("select telefono from pazienti"));

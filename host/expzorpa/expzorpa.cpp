@@ -30,8 +30,11 @@ struct Session {
     std::u16string returned;              // the last text handed out
 };
 
-std::mutex g_mutex;
-std::map<int, std::unique_ptr<Session>> g_sessions;
+// Never destroyed: a caller's own teardown at process exit (a server ending the extractions it
+// still holds) may come after this library's static objects would be gone. What is still open
+// at the end is cleared by endOpenSessions below.
+std::mutex &g_mutex = *new std::mutex;
+std::map<int, std::unique_ptr<Session>> &g_sessions = *new std::map<int, std::unique_ptr<Session>>;
 int g_lastHandle = 0;
 unsigned g_boundaries = 0;
 
@@ -368,6 +371,23 @@ const char16_t *handOut(Session &s, std::u16string text)
     return s.returned.c_str();
 }
 
+void endSession(Session &s)
+{
+    removeDecoded(s);
+    if (!s.folder.empty())
+        ::rmdir(s.folder.c_str());
+}
+
+// When the library is unloaded, or the process ends, after every exit handler: the decoded files
+// and folders of the handles nobody ended go too.
+__attribute__((destructor)) void endOpenSessions()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto &[handle, session] : g_sessions)
+        endSession(*session);
+    g_sessions.clear();
+}
+
 } // namespace
 
 EXPZORPA_EXPORT int MIME_Init()
@@ -384,9 +404,7 @@ EXPZORPA_EXPORT void MIME_End(int handle)
     Session *s = find(handle);
     if (!s)
         return;
-    removeDecoded(*s);
-    if (!s->folder.empty())
-        ::rmdir(s->folder.c_str());
+    endSession(*s);
     g_sessions.erase(handle);
 }
 
