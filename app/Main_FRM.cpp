@@ -22,24 +22,6 @@ TfrmMain *frmMain = nullptr;
 
 static void initAppResources() { Q_INIT_RESOURCE(app); }
 
-namespace {
-
-// One step of the set-up after the sign-in: its failure is shown in the standard error box and
-// the set-up goes on with the next step.
-template <typename Step>
-bool guarded(Step step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception &e) {
-        platform::ui().showException(exceptionText(e));
-    }
-    return false;
-}
-
-} // namespace
-
 bool SSOAttivo()
 {
     try {
@@ -165,38 +147,39 @@ void TfrmMain::FormCreate()
     SetUser(std::make_shared<TUser>());
     FFascia = std::make_unique<TFascia>();
     nVac = 0;
+    // Each step of the set-up after the sign-in shows its own failure and the set-up goes on.
     if (!SignIn()) {
         application::Terminate();
         return;
     }
 
-    guarded([this] {
+    runShowingError([this] {
         const QDate today = application::Now().date();
         const int year = today.month() >= 9 ? today.year() : today.year() - 1;
         m_ui->edt_Dal->setDateTime(QDateTime(QDate(year, 8, 31), QTime(0, 0)));
     });
-    guarded([this] { FOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
-    guarded([this] { m_ui->edt_Al->setDateTime(application::Now()); });
-    guarded([this] {
+    runShowingError([this] { FOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
+    runShowingError([this] { m_ui->edt_Al->setDateTime(application::Now()); });
+    runShowingError([this] {
         SetTipoVaccino(VAC_INFLUENZA);
         SetvitaminaD(false);
         FNoVax = false;
     });
-    guarded([this] {
+    runShowingError([this] {
         FRegione = FQuenbrik->utente_leggi_attributo(QStringLiteral("codice_regione"));
         if (FRegione == QLatin1String("130"))
             m_ui->btn_save_csv->setText(QStringLiteral("Salva [CSV]..."));
     });
     // A version that cannot be read counts as no version (0), after its error has been shown.
-    if (!guarded([this] { FVersioneXmlDll = VersioneFile(QStringLiteral("zorpaxml.dll")); }))
+    if (!runShowingError([this] { FVersioneXmlDll = VersioneFile(QStringLiteral("zorpaxml.dll")); }))
         FVersioneXmlDll = 0;
     FXmlDllNew = VersioneAlmeno(FVersioneXmlDll, VersioneXmlDllNuova);
-    guarded([this] {
+    runShowingError([this] {
         FbHaTabellaAttributi = FQuenbrik->sql_into(QStringLiteral("Report Quorvel"),
                                                    QStringLiteral("SELECT 1 FROM systable WHERE table_name='tbl_attributi'"))
                                == QLatin1String("1");
     });
-    if (!guarded([this] { FVersioneZTExe = VersioneFile(QStringLiteral("quenbrik.exe")); }))
+    if (!runShowingError([this] { FVersioneZTExe = VersioneFile(QStringLiteral("quenbrik.exe")); }))
         FVersioneZTExe = 0;
     FZTExeNew = VersioneAlmeno(FVersioneZTExe, VersioneZTExeNuova);
     if (!FZTExeNew) {
@@ -207,15 +190,15 @@ void TfrmMain::FormCreate()
         m_ui->rbEsecutore->setEnabled(false);
         m_ui->rbTitolare->setEnabled(false);
     }
-    guarded([this] { InizializzaCampagna(); });
+    runShowingError([this] { InizializzaCampagna(); });
     FListaInfluenza.clear();
     FListaPneumococco.clear();
     FListaMeningococco.clear();
     FListaTetano.clear();
     FListaCovid.clear();
     FListaZoster.clear();
-    guarded([this] { PazientiDS->createDataSet(); });
-    guarded([this] { ClientDSQuorvel->createDataSet(); });
+    runShowingError([this] { PazientiDS->createDataSet(); });
+    runShowingError([this] { ClientDSQuorvel->createDataSet(); });
 }
 
 // The sign-in at start-up. Any failure inside it, raised or refused, means no doctor: the

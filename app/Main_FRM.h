@@ -2,6 +2,7 @@
 // The main window: campaign choice, period, extraction and eligible-patient grids, and exports.
 // The class spans several files, one per concern (Main_FRM_<concern>.cpp); this one holds the
 // start-up, the sign-in at start-up and the shut-down.
+#include "app/Main_FRM_types.h"
 #include "bridge/global_types.h"
 #include "platform/automation.h"
 #include "platform/ui.h"
@@ -9,8 +10,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
+class OggettoHost;
 class QTableView;
+struct Recapiti;
 class TUser;
 class TXLSWrite;
 class Tzt_wrap_quenbrik;
@@ -25,42 +29,6 @@ class XmlNode;
 namespace Ui {
 class frmMain;
 }
-
-enum typeVaccino { VAC_INFLUENZA, VAC_PNEUMOCOCCO, VAC_MENINGOCOCCO, VAC_ANTITETANICA, VAC_COVID, VAC_ZOSTER };
-enum typeFascia { FASCIA_CODE, FASCIA_DESCRIZIONE };
-
-// The age-band table of the current campaign: four parallel arrays (code, description, lowest and
-// highest age in whole years, both inclusive) in ascending order of age, and the birth years that
-// the pneumococcal campaign cuts out as one-year bands. Ages are compared as numbers read from the
-// texts at every comparison.
-class TFascia {
-public:
-    typeVaccino FtipoVaccino = VAC_INFLUENZA;
-    StrArray FaFasceCod;
-    StrArray FaFasceDes;
-    StrArray FaFasceEtaMin;
-    StrArray FaFasceEtaMax;
-    StrArray FaCoorti;
-
-    // Loads the table of the campaign and, for pneumococcal, applies the cohorts typed in the main
-    // window's two cohort edits at this moment.
-    void SetTipo(typeVaccino Value);
-    // The codes or the descriptions joined by ","; the campaign argument does not enter the result.
-    QString DammiListaFasce(typeFascia tipoFascia, typeVaccino tipoVaccino) const;
-    // The code of the first band that holds the age; the last band when none does (two bands or
-    // more); otherwise "". The birth date does not enter the result.
-    QString DecodeFascia(qint32 eta, double nascita) const;
-    // The description of the band with that code, "" when there is none.
-    QString DecodeFasciaEncoded(const QString &sFasciaCode) const;
-    qint32 NumFasce() const;
-    void AggiungiCoorti();
-    // Cuts the one-year band of a birth year (1901 to the current year) out of the band that holds
-    // its age; anything else leaves the table unchanged.
-    void AggiungiCoorte(const QString &sCoorte);
-
-private:
-    static QString CercaInLista(const StrArray &keys, const StrArray &values, const QString &key);
-};
 
 // Whether single sign-on is switched on ("SSO_attiva" reads exactly "yes").
 bool SSOAttivo();
@@ -99,6 +67,10 @@ public:
     void SetTipoVaccino(typeVaccino value);
     bool vitaminaD() const { return FvitaminaD; }
     void SetvitaminaD(bool value);
+    // The vitamin-D view of the influenza campaign.
+    bool VistaVitaminaD() const { return FTipo == VAC_INFLUENZA && FvitaminaD; }
+    // Whether the regional registry file is made: region "130" and a campaign it takes.
+    bool FileRegionale() const;
     QString Regione() const { return FRegione; }
     bool NoVax() const { return FNoVax; }
     qint32 VersioneXmlDll() const { return FVersioneXmlDll; }
@@ -246,6 +218,19 @@ private:
     // Runs the extraction with the two extraction buttons disabled; false when it failed (the
     // error has been shown and the buttons are back).
     bool AvviaEstrazione(bool bNoVax);
+    // The steps of the extraction walk: the load filter, the grid's fields, whether the current
+    // host row is taken (with what the walk already read of it), the row's fields, and whether the
+    // patient had an earlier dose of the campaign.
+    struct RigaVaccinazione {
+        QString codice;
+        QString chiavePaziente;
+        double esecuzione = 0;
+    };
+    QString FiltroVaccinazioni() const;
+    void PresentaCampiVaccinazioni();
+    std::optional<RigaVaccinazione> AccettaVaccinazione(OggettoHost &vaccini, bool bSoloAsl);
+    void ScriviVaccinazione(const RigaVaccinazione &riga, OggettoHost &vaccini, OggettoHost &dosiPrecedenti);
+    bool DosePrecedente(OggettoHost &dosi, const RigaVaccinazione &riga);
     // The vaccinating user's fiscal code, kept while consecutive rows name the same user.
     QString sPrevInoculatore;
     QString sPrevCodiceFiscaleInoculatore;
@@ -269,6 +254,21 @@ private:
     void CercaVaccinabili();
     // Examines the current patient of the loaded list and appends a row when one category holds.
     void EsaminaPaziente(double dataRiferimento);
+    // Why a patient is eligible: the category ("1" age, "2" risk, "3" pregnancy, "4" teacher,
+    // "5" military) and the exemption or diagnosis that shows it.
+    struct Eleggibilita {
+        QString categoria;
+        QString esenzione;
+        QString diagnosi;
+        QString icd9;
+    };
+    std::optional<Eleggibilita> CategoriaPaziente(const QString &chiave, const QString &sesso, const QString &professione,
+                                                  double dataRiferimento, double nascita);
+    std::optional<Eleggibilita> EleggibilePerEsenzione(const QString &chiave);
+    std::optional<Eleggibilita> EleggibilePerDiagnosi(const QString &chiave, bool donna, double dataRiferimento);
+    static std::optional<Eleggibilita> EleggibilePerProfessione(const QString &professione);
+    void AggiungiVaccinabile(const Eleggibilita &motivo, const QString &chiave, const Recapiti &recapiti, qint32 eta,
+                             double nascita);
 
 
     // ---- summaries of vaccinations and of eligible patients ----
@@ -308,6 +308,11 @@ public:
     static QString ConvertiData(const QString &sData, const QString &sFormatoIn, const QString &sFormatoOut);
 
 private:
+    // The regional registry file: every line built and checked (false, told, at the first value
+    // the format cannot hold), the line of the current record, the file written.
+    bool RigheRegistro(const QString &istat, const QString &comune, QList<QStringList> &righe);
+    QStringList RigaRegistro(const QString &istat, const QString &comune);
+    void ScriviFileRegistro(const QString &sNomeFile, const QList<QStringList> &righe);
     void SalvaExcelLista();
     void SalvaExcelVaccinazioni();
     void SalvaVaccinabiliExcel();

@@ -2,6 +2,7 @@
 // and the doctor and campaign labels.
 #include "app/Main_FRM.h"
 
+#include "app/campaign.h"
 #include "app/user.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
@@ -38,8 +39,8 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     f.edt_coorte2->setEnabled(false);
     f.btn_save_csv->setVisible(false);
     f.btn_save_csv->setEnabled(false);
-    // Eligible patients are searched for the influenza and pneumococcal campaigns only.
-    const bool eligible = value == VAC_INFLUENZA || value == VAC_PNEUMOCOCCO;
+    const DatiCampagna &c = campagna(value);
+    const bool eligible = c.vaccinabili;
     f.btn_vaccinabili->setVisible(eligible);
     f.btn_vaccinabili->setEnabled(eligible);
     f.btn_StampaVaccinabili->setVisible(eligible);
@@ -48,11 +49,11 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     f.btn_Salva->setEnabled(false);
     if (value != VAC_INFLUENZA)
         f.btn_save->setEnabled(false);
-    if (value == VAC_INFLUENZA) {
+    if (c.fileRegionale) {
         f.btn_save_csv->setVisible(true);
         f.btn_save_csv->setEnabled(false);
     }
-    if (value == VAC_PNEUMOCOCCO) {
+    if (c.coorti) {
         for (QWidget *w : cohort)
             w->setVisible(true);
         f.edt_coorte1->setEnabled(true);
@@ -131,11 +132,16 @@ void TfrmMain::chk_zosterClick()
     SetvitaminaD(false);
 }
 
+bool TfrmMain::FileRegionale() const
+{
+    return FRegione == QLatin1String("130") && campagna(FTipo).fileRegionale;
+}
+
 void TfrmMain::rbEsecutoreClick() { AggiornaLabelDottore(); }
 
 bool TfrmMain::ClientDSQuorvelFilterRecord(platform::ClientDataSet &dataSet)
 {
-    if (FTipo != VAC_INFLUENZA || !FvitaminaD)
+    if (!VistaVitaminaD())
         return true;
     if (dataSet.fieldByName(QStringLiteral("Fascia")).asString() != QLatin1String("65"))
         return false;
@@ -157,7 +163,7 @@ void TfrmMain::MostraGriglia(bool b)
         f.btn_save_csv->setVisible(false);
         if (FTipo == VAC_INFLUENZA || FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
             f.btn_save_csv->setEnabled(false);
-        if (FRegione == QLatin1String("130") && FTipo == VAC_INFLUENZA) {
+        if (FileRegionale()) {
             f.btn_save_csv->setVisible(true);
             f.btn_save_csv->setEnabled(true);
         }
@@ -190,15 +196,7 @@ void TfrmMain::GridQuorvelTitleClick(QTableView *grid, int column)
 
 QString TfrmMain::DammiNomeCampagna() const
 {
-    switch (FTipo) {
-    case VAC_INFLUENZA: return QStringLiteral("influenza");
-    case VAC_PNEUMOCOCCO: return QStringLiteral("pneumococco");
-    case VAC_MENINGOCOCCO: return QStringLiteral("meningococco");
-    case VAC_ANTITETANICA: return QStringLiteral("tetano");
-    case VAC_COVID: return QStringLiteral("Covid");
-    case VAC_ZOSTER: return QStringLiteral("herpes zoster");
-    }
-    return QString();
+    return QString::fromUtf16(campagna(FTipo).nomeFile);
 }
 
 void TfrmMain::AggiornaLabelDottore()

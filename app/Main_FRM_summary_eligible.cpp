@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
@@ -21,8 +22,7 @@
 QString TfrmMain::EstraiFasceVaccinabili()
 {
     const Ui::frmMain &f = *m_ui;
-    const QString sCampagna = f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked() ? QStringLiteral("influenzali ")
-                                                                                                  : QStringLiteral("pneumococciche ");
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaVaccinabili);
     const StrArray codici = Fascia()->FaFasceCod;
     QList<int> totali(codici.size(), 0);
 
@@ -35,7 +35,7 @@ QString TfrmMain::EstraiFasceVaccinabili()
     platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinabili"));
     AggiungiFasceXml(root, FTipo);
     root.addChild(QStringLiteral("Stampato"), application::Now().date().toString(QStringLiteral("dd-MM-yyyy")));
-    root.addChild(QStringLiteral("Campagna"), sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")));
+    root.addChild(QStringLiteral("Campagna"), sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")));
     root.addChild(QStringLiteral("MedicoCF"), User()->CodiceFiscale());
     root.addChild(QStringLiteral("MedicoNome"), User()->NomeMedico());
     root.addChild(QStringLiteral("MedicoCognome"), User()->CognomeMedico());
@@ -111,7 +111,7 @@ void TfrmMain::btn_StampaVaccinabiliClick()
         if (!CreaPdfRiepilogo(FOEngine, QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml, sFilePdf, this))
             return;
 
-        if (FTipo == VAC_INFLUENZA || FTipo == VAC_PNEUMOCOCCO)
+        if (campagna(FTipo).vaccinabili)
             SaveExcelFasceVaccinabili();
 
         ApriPdfRiepilogo(sFilePdf, this);

@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/tools.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-bool isCountedForm(typeVaccino tipo) { return tipo == VAC_INFLUENZA || tipo == VAC_PNEUMOCOCCO || tipo == VAC_ZOSTER; }
-
 // The element of a field of the list form: "à" -> "a", "Categoria Descrizione" ->
 // "Categoria_descrizione", blanks -> "_".
 QString elementName(const QString &fieldName)
@@ -42,10 +41,10 @@ QString elementName(const QString &fieldName)
 QString ddmmyyyy(const QDate &date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
 
 // The seven header elements that both forms carry.
-void appendHeader(platform::XmlNode root, const QString &sCampagna, const TUser &user, const QDate &dal, const QDate &al)
+void appendHeader(platform::XmlNode root, const QString &campagnaAnni, const TUser &user, const QDate &dal, const QDate &al)
 {
     root.addChild(QStringLiteral("Stampato"), ddmmyyyy(application::Now().date()));
-    root.addChild(QStringLiteral("Campagna"), sCampagna);
+    root.addChild(QStringLiteral("Campagna"), campagnaAnni);
     root.addChild(QStringLiteral("MedicoCF"), user.CodiceFiscale());
     root.addChild(QStringLiteral("MedicoNome"), user.NomeMedico());
     root.addChild(QStringLiteral("MedicoCognome"), user.CognomeMedico());
@@ -207,7 +206,7 @@ void TfrmMain::CreaXmlRiepilogo()
 {
     try {
         platform::setCurrentDirectory(zt_tools::appl_directory());
-        if (isCountedForm(FTipo))
+        if (campagna(FTipo).riepilogoPerFasce)
             EstraiRiepilogoVaccinazioni();
         else
             EstraiRiepilogoLista();
@@ -220,13 +219,7 @@ void TfrmMain::CreaXmlRiepilogo()
 void TfrmMain::EstraiRiepilogoVaccinazioni()
 {
     const Ui::frmMain &f = *m_ui;
-    QString sCampagna;
-    if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
-        sCampagna = QStringLiteral("influenzali ");
-    else if (f.chk_pneumococco->isChecked())
-        sCampagna = QStringLiteral("pneumococciche ");
-    else if (f.chk_zoster->isChecked())
-        sCampagna = QStringLiteral("herpes zoster ");
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
 
     const OrdineGriglia ordine(*ClientDSQuorvel);
     ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
@@ -235,7 +228,7 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
     XMLDoc->setActive(true);
     platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
     AggiungiFasceXml(root, FTipo);
-    appendHeader(root, sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")) + QStringLiteral("/")
+    appendHeader(root, sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")) + QStringLiteral("/")
                            + f.edt_Al->date().toString(QStringLiteral("yyyy")),
                  *User(), f.edt_Dal->date(), f.edt_Al->date());
 
@@ -271,18 +264,12 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
 void TfrmMain::EstraiRiepilogoLista()
 {
     const Ui::frmMain &f = *m_ui;
-    QString sCampagna;
-    switch (FTipo) {
-    case VAC_MENINGOCOCCO: sCampagna = QStringLiteral(" meningococciche "); break;
-    case VAC_ANTITETANICA: sCampagna = QStringLiteral(" antitetaniche "); break;
-    case VAC_COVID: sCampagna = QStringLiteral(" COVID "); break;
-    default: break;
-    }
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
     if (!XMLDoc)
         XMLDoc = std::make_shared<platform::XmlDocument>();
     XMLDoc->setActive(true);
     platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
-    appendHeader(root, sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")), *User(), f.edt_Dal->date(),
+    appendHeader(root, sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")), *User(), f.edt_Dal->date(),
                  f.edt_Al->date());
 
     // The rows in the order of the grid. Each field gives the element of its own name: "Fascia"
@@ -336,20 +323,18 @@ void TfrmMain::btn_SalvaClick()
     // The conversion gets the file as the parser reads it back, not the tree held in memory; a
     // file that cannot be loaded gives an empty text, which the conversion refuses.
     QString sXml;
-    try {
-        const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
-        dom->call(QStringLiteral("Load"), FileXml());
-        sXml = dom->call(QStringLiteral("xml")).toString();
-    } catch (const std::exception &e) {
-        platform::ui().showException(exceptionText(e));
+    if (!runShowingError([&] {
+            const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
+            dom->call(QStringLiteral("Load"), FileXml());
+            sXml = dom->call(QStringLiteral("xml")).toString();
+        }))
         return;
-    }
 
     QString sFilePdf = FFilePdf;
     if (!ScegliFile(this, QString(), QStringLiteral("File pdf|*.pdf"), QStringLiteral(".\\"), QStringLiteral("Riepilogo"), sFilePdf))
         return;
 
-    const bool counted = isCountedForm(FTipo);
+    const bool counted = campagna(FTipo).riepilogoPerFasce;
     try {
         if (sFilePdf.right(4).toLower() != QLatin1String(".pdf"))
             sFilePdf += QStringLiteral(".pdf");

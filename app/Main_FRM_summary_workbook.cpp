@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
@@ -25,20 +26,7 @@ void TfrmMain::SalvaRiepilogoExcel()
     };
     try {
         const Ui::frmMain &f = *m_ui;
-        // Not the summary XML's campaign word: more campaigns, and herpes zoster in capitals.
-        QString sCampagna;
-        if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
-            sCampagna = QStringLiteral("influenzali ");
-        else if (f.chk_pneumococco->isChecked())
-            sCampagna = QStringLiteral("pneumococciche ");
-        else if (f.chk_meningococco->isChecked())
-            sCampagna = QStringLiteral("meningococciche ");
-        else if (f.chk_tetano->isChecked())
-            sCampagna = QStringLiteral("antitetaniche ");
-        else if (f.chk_covid->isChecked())
-            sCampagna = QStringLiteral("COVID ");
-        else if (f.chk_zoster->isChecked())
-            sCampagna = QStringLiteral("HERPES ZOSTER ");
+        const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogoExcel);
         const StrArray codici = Fascia()->FaFasceCod;
         const StrArray descrizioni = Fascia()->FaFasceDes;
         const int nFasce = int(codici.size());
@@ -69,7 +57,7 @@ void TfrmMain::SalvaRiepilogoExcel()
         XLSWrite->OpenFile();
         QString sErrore;
         try {
-            const QString sTitolo = QStringLiteral("Vaccinazioni ") + sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy"))
+            const QString sTitolo = QStringLiteral("Vaccinazioni ") + sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy"))
                                     + QStringLiteral(" Dr. ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
                                     + QStringLiteral(" CF: ") + User()->CodiceFiscale();
             const QString sPeriodo = QStringLiteral("estrazione dal ") + f.edt_Dal->date().toString(QStringLiteral("dd-MM-yyyy"))

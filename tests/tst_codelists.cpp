@@ -75,7 +75,7 @@ private slots:
     void membership();
     void selectedCampaign_data();
     void selectedCampaign();
-    void buttonsDecideNotTheProperty();
+    void campaignDecidesNotTheButtons();
 
 private:
     TfrmMain *start(const QString &region, bool attributeTable, const QStringList &rows)
@@ -277,14 +277,16 @@ void TstCodeLists::selectedCampaign()
     QCOMPARE(w->IsVaccinoDelTipoScelto(code), member);
 }
 
-void TstCodeLists::buttonsDecideNotTheProperty()
+void TstCodeLists::campaignDecidesNotTheButtons()
 {
     TfrmMain *w = start(QStringLiteral("130"), false, {});
     w->SetTipoVaccino(VAC_ZOSTER); // "Influenzale" stays selected
-    QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("ISUB")));
-    QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
-    apptest::child<QRadioButton>(w, "chk_zoster")->setChecked(true); // selected by the program: its handler runs as for a click
+    QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("ISUB")));
     QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
+    apptest::child<QRadioButton>(w, "chk_influenza")->setChecked(false);
+    apptest::child<QRadioButton>(w, "chk_pneumococco")->setChecked(true); // selected by the program: its handler runs as for a click
+    QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("001Q")));
+    QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
 }
 
 QTEST_MAIN(TstCodeLists)
