@@ -290,6 +290,9 @@ private:
     void EstraiRiepilogoLista();
     // Saves the vaccinations summary being built to its fixed path; sets FileXml and FilePdf.
     void SalvaXmlRiepilogo();
+    // The workbook by band: its sheets named (one per vaccine), then its counts written.
+    void FogliRiepilogoExcel();
+    void ScriviRiepilogoExcel();
 
 
     // ---- spreadsheets and the regional registry file ----
