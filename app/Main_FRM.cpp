@@ -109,27 +109,27 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     }
 
     // The non-visual components: the two datasets, their grid models and the save dialog.
-    ClientDSQuorvel = new platform::ClientDataSet(QStringLiteral("ClientDSQuorvel"), this);
-    defineClientDSQuorvel(*ClientDSQuorvel);
-    ClientDSQuorvel->setFilterPredicate([this](platform::ClientDataSet &d) { return ClientDSQuorvelFilterRecord(d); });
-    PazientiDS = new platform::ClientDataSet(QStringLiteral("PazientiDS"), this);
-    definePazientiDS(*PazientiDS);
-    DSQuorvel = new platform::ClientDataSetModel(ClientDSQuorvel, this);
-    DSQuorvel->setObjectName(QStringLiteral("DSQuorvel"));
-    DSPazienti = new platform::ClientDataSetModel(PazientiDS, this);
-    DSPazienti->setObjectName(QStringLiteral("DSPazienti"));
+    FClientDSQuorvel = new platform::ClientDataSet(QStringLiteral("ClientDSQuorvel"), this);
+    defineClientDSQuorvel(*FClientDSQuorvel);
+    FClientDSQuorvel->setFilterPredicate([this](platform::ClientDataSet &d) { return ClientDSQuorvelFilterRecord(d); });
+    FPazientiDS = new platform::ClientDataSet(QStringLiteral("PazientiDS"), this);
+    definePazientiDS(*FPazientiDS);
+    FDSQuorvel = new platform::ClientDataSetModel(FClientDSQuorvel, this);
+    FDSQuorvel->setObjectName(QStringLiteral("DSQuorvel"));
+    FDSPazienti = new platform::ClientDataSetModel(FPazientiDS, this);
+    FDSPazienti->setObjectName(QStringLiteral("DSPazienti"));
     const struct {
         platform::ClientDataSetModel *model;
         QTableView *grid;
-    } grids[] = {{DSQuorvel, m_ui->GridQuorvel}, {DSPazienti, m_ui->GridPazienti}};
+    } grids[] = {{FDSQuorvel, m_ui->GridQuorvel}, {FDSPazienti, m_ui->GridPazienti}};
     for (const auto &g : grids) {
         g.model->attachView(g.grid);
         connect(g.model, &platform::ClientDataSetModel::titleClicked, this,
                 [this, grid = g.grid](int column) { GridQuorvelTitleClick(grid, column); });
     }
-    SaveDialog.defaultExt = QStringLiteral("pdf");
-    SaveDialog.filter = QStringLiteral("PDF file|*.pdf");
-    SaveDialog.overwritePrompt = true;
+    FSaveDialog.defaultExt = QStringLiteral("pdf");
+    FSaveDialog.filter = QStringLiteral("PDF file|*.pdf");
+    FSaveDialog.overwritePrompt = true;
     FormCreate();
 }
 
@@ -142,11 +142,11 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     XLSWrite = new TXLSWrite(this);
-    PreviousColumnIndex = -1;
+    FPreviousColumnIndex = -1;
     SetQuenbrik(std::make_shared<Tzt_wrap_quenbrik>());
     SetUser(std::make_shared<TUser>());
     FFascia = std::make_unique<TFascia>();
-    nVac = 0;
+    FnVac = 0;
     // Each step of the set-up after the sign-in shows its own failure and the set-up goes on.
     if (!SignIn()) {
         application::Terminate();
@@ -158,7 +158,7 @@ void TfrmMain::FormCreate()
         const int year = today.month() >= 9 ? today.year() : today.year() - 1;
         m_ui->edt_Dal->setDateTime(QDateTime(QDate(year, 8, 31), QTime(0, 0)));
     });
-    runShowingError([this] { FOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
+    runShowingError([this] { FFOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
     runShowingError([this] { m_ui->edt_Al->setDateTime(application::Now()); });
     runShowingError([this] {
         SetTipoVaccino(VAC_INFLUENZA);
@@ -197,8 +197,8 @@ void TfrmMain::FormCreate()
     FListaTetano.clear();
     FListaCovid.clear();
     FListaZoster.clear();
-    runShowingError([this] { PazientiDS->createDataSet(); });
-    runShowingError([this] { ClientDSQuorvel->createDataSet(); });
+    runShowingError([this] { FPazientiDS->createDataSet(); });
+    runShowingError([this] { FClientDSQuorvel->createDataSet(); });
 }
 
 // The sign-in at start-up. Any failure inside it, raised or refused, means no doctor: the

@@ -60,9 +60,9 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
         f.edt_coorte2->setEnabled(true);
     }
     if (changed) {
-        emptyDataSet(ClientDSQuorvel);
-        nVac = 0;
-        emptyDataSet(PazientiDS);
+        emptyDataSet(FClientDSQuorvel);
+        FnVac = 0;
+        emptyDataSet(FPazientiDS);
     }
 }
 
@@ -71,8 +71,8 @@ void TfrmMain::SetvitaminaD(bool value)
     if (FTipo != VAC_INFLUENZA)
         return;
     FvitaminaD = value;
-    if (ClientDSQuorvel)
-        ClientDSQuorvel->setFiltered(value);
+    if (FClientDSQuorvel)
+        FClientDSQuorvel->setFiltered(value);
     m_ui->btn_Salva->setEnabled(!value);
     m_ui->btn_StampaVaccinabili->setVisible(!value);
 }
@@ -156,8 +156,8 @@ void TfrmMain::MostraGriglia(bool b)
     if (b) {
         f.GridQuorvel->setVisible(true);
         f.GridPazienti->setVisible(false);
-        ClientDSQuorvel->fieldByName(QStringLiteral("id")).setVisible(false);
-        ClientDSQuorvel->fieldByName(QStringLiteral("idrow")).setVisible(false);
+        FClientDSQuorvel->fieldByName(QStringLiteral("id")).setVisible(false);
+        FClientDSQuorvel->fieldByName(QStringLiteral("idrow")).setVisible(false);
         f.btn_save->setVisible(true);
         f.btn_Salva->setVisible(true);
         f.btn_save_csv->setVisible(false);
@@ -187,10 +187,10 @@ void TfrmMain::GridQuorvelTitleClick(QTableView *grid, int column)
     if (!model || !model->dataSet() || !field)
         return;
     // One index serves both grids: a column the clicked grid lacks is simply not there to unbold.
-    if (PreviousColumnIndex >= 0)
-        model->setTitleBold(PreviousColumnIndex, false);
+    if (FPreviousColumnIndex >= 0)
+        model->setTitleBold(FPreviousColumnIndex, false);
     model->setTitleBold(column, true);
-    PreviousColumnIndex = column;
+    FPreviousColumnIndex = column;
     model->dataSet()->setIndexFieldNames(field->fieldName());
 }
 

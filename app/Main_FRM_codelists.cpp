@@ -6,22 +6,22 @@
 #include "bridge/tools.h"
 #include "bridge/zt_wrap_quenbrik.h"
 
-QString &TfrmMain::ListaCodiciVaccino(typeVaccino tipo)
+QString TfrmMain::*TfrmMain::ListaCodiciMembro(typeVaccino tipo)
 {
     switch (tipo) {
-    case VAC_PNEUMOCOCCO: return FListaPneumococco;
-    case VAC_MENINGOCOCCO: return FListaMeningococco;
-    case VAC_ANTITETANICA: return FListaTetano;
-    case VAC_COVID: return FListaCovid;
-    case VAC_ZOSTER: return FListaZoster;
+    case VAC_PNEUMOCOCCO: return &TfrmMain::FListaPneumococco;
+    case VAC_MENINGOCOCCO: return &TfrmMain::FListaMeningococco;
+    case VAC_ANTITETANICA: return &TfrmMain::FListaTetano;
+    case VAC_COVID: return &TfrmMain::FListaCovid;
+    case VAC_ZOSTER: return &TfrmMain::FListaZoster;
     case VAC_INFLUENZA: break;
     }
-    return FListaInfluenza;
+    return &TfrmMain::FListaInfluenza;
 }
 
 QString TfrmMain::DammiListaCodiciVaccino(typeVaccino tipo)
 {
-    QString &lista = ListaCodiciVaccino(tipo);
+    QString &lista = this->*ListaCodiciMembro(tipo);
     if (!tools::is_blank(lista))
         return lista;
     const DatiCampagna &c = campagna(tipo);

@@ -29,7 +29,7 @@ void TfrmMain::btn_vaccinabiliClick()
 {
     // An error ends the search and is shown like any other error reaching the message loop.
     runShowingError([this] { CercaVaccinabili(); });
-    DSPazienti->showLoaded();
+    FDSPazienti->showLoaded();
 }
 
 void TfrmMain::CercaVaccinabili()
@@ -46,13 +46,13 @@ void TfrmMain::CercaVaccinabili()
     const qint32 nPazienti =
         IsIdPerFiltro(User()->CodiceMedico()) ? FQuenbrik->carica(filtro, QStringLiteral("alfabetico")) : 0;
 
-    PazientiDS->setFiltered(false);
+    FPazientiDS->setFiltered(false);
     // Emptied at once: row by row, a large earlier result cost a grid update per row.
-    PazientiDS->emptyDataSet();
-    nVaccinabili = 0;
+    FPazientiDS->emptyDataSet();
+    FnVaccinabili = 0;
     VerificaCaricamento();
 
-    WalkGuard cammino(this, m_ui->btn_vaccinabili, ControlliDelCammino(), PazientiDS, m_ui->GridPazienti);
+    WalkGuard cammino(this, m_ui->btn_vaccinabili, ControlliDelCammino(), FPazientiDS, m_ui->GridPazienti);
     for (qint32 i = 1; i <= nPazienti; ++i) {
         if (!cammino.progress(i, nPazienti))
             break;
@@ -64,8 +64,8 @@ void TfrmMain::CercaVaccinabili()
     }
     cammino.finish();
 
-    if (PazientiDS->active())
-        PazientiDS->first();
+    if (FPazientiDS->active())
+        FPazientiDS->first();
     m_ui->btn_StampaVaccinabili->setEnabled(true);
     m_ui->btn_Salva_Vaccinabili->setEnabled(true);
 }
@@ -84,7 +84,7 @@ void TfrmMain::EsaminaPaziente(double dataRiferimento)
     const std::optional<Eleggibilita> motivo = CategoriaPaziente(chiave, sesso, professione, dataRiferimento, nascita);
     if (!motivo)
         return;
-    ++nVaccinabili;
+    ++FnVaccinabili;
     AggiungiVaccinabile(*motivo, chiave, recapiti, CalcolaEta(dataRiferimento, nascita), nascita);
 }
 
@@ -151,7 +151,7 @@ void TfrmMain::AggiungiVaccinabile(const Eleggibilita &motivo, const QString &ch
                                    double nascita)
 {
     Tzt_wrap_quenbrik &q = *FQuenbrik;
-    platform::ClientDataSet &ds = *PazientiDS;
+    platform::ClientDataSet &ds = *FPazientiDS;
     auto campo = [&ds](const char16_t *nome) -> platform::Field & { return ds.fieldByName(QString::fromUtf16(nome)); };
     ds.append();
     campo(u"CodiceFiscale").setAsString(q.leggi_attributo(QStringLiteral("codice_fiscale")));

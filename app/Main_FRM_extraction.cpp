@@ -1,4 +1,4 @@
-// Extraction of the vaccinations and refusals of the campaign and period into ClientDSQuorvel.
+// Extraction of the vaccinations and refusals of the campaign and period into FClientDSQuorvel.
 #include "app/Main_FRM.h"
 
 #include "app/campaign.h"
@@ -107,10 +107,10 @@ bool TfrmMain::AvviaEstrazione(bool bNoVax)
     FNoVax = bNoVax;
     try {
         EstraiVaccinazioni();
-        DSQuorvel->showLoaded();
+        FDSQuorvel->showLoaded();
         return true;
     } catch (const std::exception &e) {
-        DSQuorvel->showLoaded();
+        FDSQuorvel->showLoaded();
         // A failed or half-built result is never sent to the regional registry.
         f.btn_save_csv->setEnabled(false);
         // The buttons come back so that the extraction can be run again.
@@ -144,7 +144,7 @@ void TfrmMain::EstraiVaccinazioni()
 {
     Ui::frmMain &f = *m_ui;
     Tzt_wrap_quenbrik &q = *FQuenbrik;
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
 
     FFascia->SetTipo(FTipo);
     InizializzaCampagna();
@@ -171,7 +171,7 @@ void TfrmMain::EstraiVaccinazioni()
     WalkGuard cammino(this, f.btn_Carica, ControlliDelCammino(), &ds, f.GridQuorvel);
     // Emptied at once: row by row, a large earlier result cost a grid update per row.
     ds.emptyDataSet();
-    nVac = 0;
+    FnVac = 0;
     VerificaCaricamento();
     PresentaCampiVaccinazioni();
 
@@ -182,7 +182,7 @@ void TfrmMain::EstraiVaccinazioni()
         const std::optional<RigaVaccinazione> riga = AccettaVaccinazione(vaccini, bSoloAsl);
         if (!riga)
             continue;
-        ++nVac;
+        ++FnVac;
         ds.append();
         ScriviVaccinazione(*riga, vaccini, dosiPrecedenti);
         ds.post();
@@ -211,7 +211,7 @@ QString TfrmMain::FiltroVaccinazioni() const
 
 void TfrmMain::PresentaCampiVaccinazioni()
 {
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     const DatiCampagna &c = campagna(FTipo);
     auto campo = [&ds](const char16_t *nome) -> platform::Field & { return campoDi(ds, nome); };
     campo(u"id").setVisible(false);
@@ -264,7 +264,7 @@ std::optional<TfrmMain::RigaVaccinazione> TfrmMain::AccettaVaccinazione(OggettoH
 
 void TfrmMain::ScriviVaccinazione(const RigaVaccinazione &riga, OggettoHost &vaccini, OggettoHost &dosiPrecedenti)
 {
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     auto campo = [&ds](const char16_t *nome) -> platform::Field & { return campoDi(ds, nome); };
     scriviAttributi(kAnagrafica, ds, *FQuenbrik, vaccini, FNoVax, FbNuovoPat);
     campo(u"Tipo").setAsString(riga.codice);

@@ -158,7 +158,7 @@ void TfrmMain::btn_save_csvClick()
 
 bool TfrmMain::RigheRegistro(const QString &istat, const QString &comune, QList<QStringList> &righe)
 {
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
     ds.first();
     // While the vitamin-D view is on, only the records it keeps are counted and visited.
@@ -184,7 +184,7 @@ QStringList TfrmMain::RigaRegistro(const QString &istat, const QString &comune)
     // The same on every line: the doctor, the region and the clinic's municipality.
     const TUser &medico = *User();
     const QString azienda = FRegione + medico.Usl();
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
     const double dataEsecuzione = ds.fieldByName(QStringLiteral("Data")).asDateTime();
     const QString dose = testo("Dose");

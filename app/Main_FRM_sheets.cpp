@@ -157,13 +157,13 @@ bool TfrmMain::ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QStri
                           const QString &sInitialDir, const QString &sTitle, QString &sFileName)
 {
     // All five every time, so that nothing of the previous export carries over.
-    SaveDialog.title = sTitle;
-    SaveDialog.filter = sFilter;
-    SaveDialog.initialDir = sInitialDir;
-    SaveDialog.defaultExt = sDefaultExt;
-    SaveDialog.fileName = sFileName;
-    SaveDialog.owner = hWnd;
-    const std::optional<QString> chosen = platform::ui().saveFileName(SaveDialog);
+    FSaveDialog.title = sTitle;
+    FSaveDialog.filter = sFilter;
+    FSaveDialog.initialDir = sInitialDir;
+    FSaveDialog.defaultExt = sDefaultExt;
+    FSaveDialog.fileName = sFileName;
+    FSaveDialog.owner = hWnd;
+    const std::optional<QString> chosen = platform::ui().saveFileName(FSaveDialog);
     if (!chosen)
         return false;
     sFileName = *chosen;
@@ -211,7 +211,7 @@ void TfrmMain::SalvaExcelLista()
         return;
     sNomeFile = conEstensioneXls(sNomeFile);
 
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     // These campaigns have no age bands: the column "Età" holds the age itself.
     QList<Colonna> colonne = colonneAssistito(ds);
     colonne << campo(ds, QStringLiteral("Nota"));
@@ -223,7 +223,7 @@ void TfrmMain::SalvaExcelLista()
     }
 
     const QString sTitolo = TitoloVaccinazioni(false);
-    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, nVac))
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, FnVac))
         MostraSalvato();
 }
 
@@ -237,7 +237,7 @@ void TfrmMain::SalvaExcelVaccinazioni()
         return;
     sNomeFile = conEstensioneXls(sNomeFile);
 
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     QList<Colonna> colonne = colonneAssistito(ds);
     // Tetanus, the other campaign with doses, takes the list layout.
     if (campagna(FTipo).dose)
@@ -296,7 +296,7 @@ void TfrmMain::SalvaVaccinabiliExcel()
             return;
         sNomeFile = conEstensioneXls(sNomeFile);
 
-        platform::ClientDataSet &ds = *PazientiDS;
+        platform::ClientDataSet &ds = *FPazientiDS;
         QList<Colonna> colonne{numeroRiga()};
         for (const char *nome : {"CodiceFiscale", "Cognome", "Nome", "Sesso"})
             colonne << campo(ds, QString::fromLatin1(nome));

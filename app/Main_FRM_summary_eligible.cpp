@@ -27,12 +27,9 @@ QString TfrmMain::EstraiFasceVaccinabili()
     QList<int> totali(codici.size(), 0);
 
     // The walk needs the patients grouped; the grid keeps the order it showed.
-    const OrdineGriglia ordine(*PazientiDS);
-    PazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
-    if (!XMLDoc)
-        XMLDoc = std::make_shared<platform::XmlDocument>();
-    XMLDoc->setActive(true);
-    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinabili"));
+    const OrdineGriglia ordine(*FPazientiDS);
+    FPazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
+    platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinabili"));
     AggiungiFasceXml(root, FTipo);
     root.addChild(QStringLiteral("Stampato"), application::Now().date().toString(QStringLiteral("dd-MM-yyyy")));
     root.addChild(QStringLiteral("Campagna"), sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")));
@@ -43,9 +40,9 @@ QString TfrmMain::EstraiFasceVaccinabili()
     try {
         // The second index brings the patients grouped by category and, inside one, by band.
         ConteggioCategorie conteggio;
-        for (PazientiDS->first(); !PazientiDS->eof(); PazientiDS->next()) {
-            const QString rowCategoria = PazientiDS->fieldByName(QStringLiteral("Cat")).asString();
-            const QString rowFascia = PazientiDS->fieldByName(QStringLiteral("Fascia")).asString();
+        for (FPazientiDS->first(); !FPazientiDS->eof(); FPazientiDS->next()) {
+            const QString rowCategoria = FPazientiDS->fieldByName(QStringLiteral("Cat")).asString();
+            const QString rowFascia = FPazientiDS->fieldByName(QStringLiteral("Fascia")).asString();
             conteggio.conta(root, rowCategoria, [&] { return DescrizioneCategoria(rowCategoria); }, rowFascia);
             const qsizetype b = codici.indexOf(rowFascia);
             if (b >= 0)
@@ -108,7 +105,7 @@ void TfrmMain::btn_StampaVaccinabiliClick()
         }
 
         // An earlier PDF of that name stays until the new one is complete.
-        if (!CreaPdfRiepilogo(FOEngine, QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml, sFilePdf, this))
+        if (!CreaPdfRiepilogo(FFOEngine, QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml, sFilePdf, this))
             return;
 
         if (campagna(FTipo).vaccinabili)

@@ -191,6 +191,14 @@ void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categori
     }
 }
 
+platform::XmlNode TfrmMain::NuovoRiepilogoXml(const QString &radice)
+{
+    if (!XMLDoc)
+        XMLDoc = std::make_shared<platform::XmlDocument>();
+    XMLDoc->setActive(true);
+    return XMLDoc->createRoot(radice);
+}
+
 void TfrmMain::AggiungiFasceXml(platform::XmlNode element, typeVaccino)
 {
     platform::XmlNode fasce = element.addChild(QStringLiteral("Fasce"));
@@ -221,12 +229,9 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
     const Ui::frmMain &f = *m_ui;
     const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
 
-    const OrdineGriglia ordine(*ClientDSQuorvel);
-    ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
-    if (!XMLDoc)
-        XMLDoc = std::make_shared<platform::XmlDocument>();
-    XMLDoc->setActive(true);
-    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
+    const OrdineGriglia ordine(*FClientDSQuorvel);
+    FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+    platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinazioni"));
     AggiungiFasceXml(root, FTipo);
     appendHeader(root, sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")) + QStringLiteral("/")
                            + f.edt_Al->date().toString(QStringLiteral("yyyy")),
@@ -237,10 +242,10 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
     int nGruppo = 0;
     platform::XmlNode tipo;
     ConteggioCategorie conteggio;
-    ClientDSQuorvel->first();
-    while (!ClientDSQuorvel->eof()) {
-        const QString rowTipo = ClientDSQuorvel->fieldByName(QStringLiteral("Tipo")).asString();
-        const QString rowMinsan = ClientDSQuorvel->fieldByName(QStringLiteral("Minsan")).asString();
+    FClientDSQuorvel->first();
+    while (!FClientDSQuorvel->eof()) {
+        const QString rowTipo = FClientDSQuorvel->fieldByName(QStringLiteral("Tipo")).asString();
+        const QString rowMinsan = FClientDSQuorvel->fieldByName(QStringLiteral("Minsan")).asString();
         if (rowTipo != sTipo || rowMinsan != sMinsan) {
             ++nGruppo;
             sTipo = rowTipo;
@@ -249,14 +254,14 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
             tipo.setAttribute(QStringLiteral("Code"), QString::number(nGruppo));
             tipo.setAttribute(QStringLiteral("Nome"), rowTipo);
             tipo.setAttribute(QStringLiteral("Minsan"), rowMinsan);
-            tipo.setAttribute(QStringLiteral("Farmaco"), ClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).asString());
+            tipo.setAttribute(QStringLiteral("Farmaco"), FClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).asString());
             conteggio.reset();
         }
         conteggio.conta(
-            tipo, ClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString(),
-            [this] { return ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString(); },
-            ClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString());
-        ClientDSQuorvel->next();
+            tipo, FClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString(),
+            [this] { return FClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString(); },
+            FClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString());
+        FClientDSQuorvel->next();
     }
     SalvaXmlRiepilogo();
 }
@@ -265,22 +270,19 @@ void TfrmMain::EstraiRiepilogoLista()
 {
     const Ui::frmMain &f = *m_ui;
     const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
-    if (!XMLDoc)
-        XMLDoc = std::make_shared<platform::XmlDocument>();
-    XMLDoc->setActive(true);
-    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
+    platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinazioni"));
     appendHeader(root, sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")), *User(), f.edt_Dal->date(),
                  f.edt_Al->date());
 
     // The rows in the order of the grid. Each field gives the element of its own name: "Fascia"
     // stays "Fascia" and only "Lotto" is followed by the lot pair.
-    const int nRighe = ClientDSQuorvel->recordCount();
-    const int nCampi = std::min(kListFields, ClientDSQuorvel->fieldCount());
-    ClientDSQuorvel->first();
+    const int nRighe = FClientDSQuorvel->recordCount();
+    const int nCampi = std::min(kListFields, FClientDSQuorvel->fieldCount());
+    FClientDSQuorvel->first();
     for (int i = 0; i < nRighe; ++i) {
         platform::XmlNode vaccino = root.addChild(QStringLiteral("Vaccino"));
         for (int c = 0; c < nCampi; ++c) {
-            const platform::Field &field = ClientDSQuorvel->field(c);
+            const platform::Field &field = FClientDSQuorvel->field(c);
             const QString value = field.asString();
             vaccino.addChild(elementName(field.fieldName()), value);
             if (field.fieldName() == QLatin1String("Lotto")) {
@@ -288,7 +290,7 @@ void TfrmMain::EstraiRiepilogoLista()
                 vaccino.addChild(QStringLiteral("data_scadenza_lotto"), DecodeLotto(value, true));
             }
         }
-        ClientDSQuorvel->next();
+        FClientDSQuorvel->next();
     }
     SalvaXmlRiepilogo();
 }
@@ -353,7 +355,7 @@ void TfrmMain::btn_SalvaClick()
         }
 
         // An earlier PDF of that name stays until the new one is complete.
-        if (!CreaPdfRiepilogo(FOEngine, sXsl, sXml, FFilePdf, this))
+        if (!CreaPdfRiepilogo(FFOEngine, sXsl, sXml, FFilePdf, this))
             return;
         ApriPdfRiepilogo(FFilePdf, this);
 

@@ -97,14 +97,14 @@ void TfrmMain::SalvaRiepilogoExcel()
 {
     // The sheets need the rows grouped by vaccine; the grid, and the exports that follow its
     // order, keep the order it showed.
-    const OrdineGriglia ordine(*ClientDSQuorvel);
+    const OrdineGriglia ordine(*FClientDSQuorvel);
     QString sFileName;
     const auto mostraErrore = [&](const QString &errore) {
         platform::ui().messageBox({QStringLiteral("Impossibile salvare ") + sFileName + QStringLiteral(": ") + PrimaRigaMessaggio(errore),
                                    QStringLiteral("Export vaccinazioni"), platform::mb::OK | platform::mb::ICONERROR, this});
     };
     try {
-        ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+        FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
         sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
                     + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
         if (!ScegliFile(this, QString(), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"), QStringLiteral("Excel"), sFileName))
@@ -138,9 +138,9 @@ void TfrmMain::FogliRiepilogoExcel()
 {
     // One sheet per vaccine, in the order of the grouping index.
     QString sTipo, sMinsan;
-    auto field = [this](const char *name) { return ClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
+    auto field = [this](const char *name) { return FClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
     XLSWrite->Sheets().clear();
-    for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
+    for (FClientDSQuorvel->first(); !FClientDSQuorvel->eof(); FClientDSQuorvel->next()) {
         if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
             sTipo = field("Tipo");
             sMinsan = field("Minsan");
@@ -161,12 +161,12 @@ void TfrmMain::ScriviRiepilogoExcel()
     const StrArray descrizioni = Fascia()->FaFasceDes;
     const int nFasce = int(Fascia()->FaFasceCod.size());
     ConteggioPerFasce conteggio(*XLSWrite, Fascia()->FaFasceCod);
-    auto field = [this](const char *name) { return ClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
+    auto field = [this](const char *name) { return FClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
 
     QString sTipo, sMinsan;
     int nFogli = 0;
     bool hasRighe = false;
-    for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
+    for (FClientDSQuorvel->first(); !FClientDSQuorvel->eof(); FClientDSQuorvel->next()) {
         hasRighe = true;
         if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
             ++nFogli;
