@@ -118,6 +118,71 @@ void TfrmMain::btn_StampaVaccinabiliClick()
     }
 }
 
+namespace {
+
+// An attribute of item i of a node list of the parser.
+QString attributoNodo(const platform::DispatchPtr &lista, int i, const QString &nome)
+{
+    return lista->call(QStringLiteral("item"), qint32(i)).toDispatch()->call(QStringLiteral("GetAttribute"), nome).toString();
+}
+
+// The title row and the bands' row of the eligible patients' workbook; the number of bands.
+// sStep names what is being done, for the message of a failure.
+int scriviIntestazioneVaccinabili(TXLSWrite &xls, const platform::DispatchPtr &root, const platform::OleVariant &oFasce,
+                                  QString &sStep)
+{
+    auto testo = [&root](const QString &xpath) {
+        return root->call(QStringLiteral("selectSingleNode"), xpath).toDispatch()->call(QStringLiteral("text")).toString();
+    };
+    xls.WriteString(0, 1, 0,
+                    QStringLiteral("Eleggibili alla vaccinazione ") + testo(QStringLiteral("/vaccinabili/Campagna"))
+                        + QStringLiteral("  Dr ") + testo(QStringLiteral("/vaccinabili/MedicoNome")) + QStringLiteral(" ")
+                        + testo(QStringLiteral("/vaccinabili/MedicoCognome")) + QStringLiteral(" CF:  ")
+                        + testo(QStringLiteral("/vaccinabili/MedicoCF")));
+
+    sStep = QStringLiteral("oFasce.length;");
+    const platform::DispatchPtr fasce = oFasce.toDispatch();
+    const int nFasce = fasce->call(QStringLiteral("length")).toInt();
+    xls.WriteString(0, 3, 0, QStringLiteral("Categoria"));
+    for (int j = 0; j < nFasce; ++j) {
+        sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral("oFasce.item(i).GetAttribute('Desc')");
+        xls.WriteString(j + 1, 3, 0, attributoNodo(fasce, j, QStringLiteral("Desc")));
+    }
+    return nFasce;
+}
+
+// One row per category, the total last after an empty row: the count of each band, "0" where the
+// category has none.
+void scriviCategorieVaccinabili(TXLSWrite &xls, const platform::DispatchPtr &root, const platform::DispatchPtr &fasce, int nFasce,
+                                QString &sStep)
+{
+    const platform::OleVariant oCategorie = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Categoria"));
+    const int nCategorie =
+        oCategorie.isEmpty() || oCategorie.isNull() ? 0 : oCategorie.toDispatch()->call(QStringLiteral("length")).toInt();
+    for (int i = 0; i < nCategorie; ++i) {
+        const int riga = i == nCategorie - 1 ? 4 + i + 1 : 4 + i;
+        const platform::DispatchPtr categoria = oCategorie.toDispatch()->call(QStringLiteral("item"), qint32(i)).toDispatch();
+        const QString sNome = categoria->call(QStringLiteral("GetAttribute"), QStringLiteral("Nome")).toString();
+        xls.WriteString(0, riga, 0, sNome);
+        for (int j = 0; j < nFasce; ++j) {
+            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" oFasce.item(i).GetAttribute('Code')");
+            const QString sCode = attributoNodo(fasce, j, QStringLiteral("Code"));
+            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" sCodeFascia=") + sCode;
+            const platform::OleVariant oFascia =
+                categoria->call(QStringLiteral("selectNodes"), QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
+            QString sValore = QStringLiteral("0");
+            if (!oFascia.isEmpty() && !oFascia.isNull() && oFascia.toDispatch()->call(QStringLiteral("length")).toInt() > 0) {
+                sStep = QStringLiteral("sValore =") + sNome + QStringLiteral(" oFascia.item(0).GetAttribute('Value')") + QStringLiteral(" per ")
+                        + sCode;
+                sValore = attributoNodo(oFascia.toDispatch(), 0, QStringLiteral("Value"));
+            }
+            xls.WriteString(j + 1, riga, 0, sValore);
+        }
+    }
+}
+
+} // namespace
+
 void TfrmMain::SaveExcelFasceVaccinabili()
 {
     QString sStep;
@@ -144,52 +209,8 @@ void TfrmMain::SaveExcelFasceVaccinabili()
         XLSWrite->OpenFile();
         aperto = true;
 
-        auto testo = [&root](const QString &xpath) {
-            return root->call(QStringLiteral("selectSingleNode"), xpath).toDispatch()->call(QStringLiteral("text")).toString();
-        };
-        XLSWrite->WriteString(0, 1, 0,
-                              QStringLiteral("Eleggibili alla vaccinazione ") + testo(QStringLiteral("/vaccinabili/Campagna"))
-                                  + QStringLiteral("  Dr ") + testo(QStringLiteral("/vaccinabili/MedicoNome")) + QStringLiteral(" ")
-                                  + testo(QStringLiteral("/vaccinabili/MedicoCognome")) + QStringLiteral(" CF:  ")
-                                  + testo(QStringLiteral("/vaccinabili/MedicoCF")));
-
-        sStep = QStringLiteral("oFasce.length;");
-        const platform::DispatchPtr fasce = oFasce.toDispatch();
-        const int nFasce = fasce->call(QStringLiteral("length")).toInt();
-        XLSWrite->WriteString(0, 3, 0, QStringLiteral("Categoria"));
-        auto attributo = [](const platform::DispatchPtr &lista, int i, const QString &nome) {
-            return lista->call(QStringLiteral("item"), qint32(i)).toDispatch()->call(QStringLiteral("GetAttribute"), nome).toString();
-        };
-        for (int j = 0; j < nFasce; ++j) {
-            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral("oFasce.item(i).GetAttribute('Desc')");
-            XLSWrite->WriteString(j + 1, 3, 0, attributo(fasce, j, QStringLiteral("Desc")));
-        }
-
-        const platform::OleVariant oCategorie = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Categoria"));
-        const int nCategorie =
-            oCategorie.isEmpty() || oCategorie.isNull() ? 0 : oCategorie.toDispatch()->call(QStringLiteral("length")).toInt();
-        for (int i = 0; i < nCategorie; ++i) {
-            // One empty row stands before the total, the last category.
-            const int riga = i == nCategorie - 1 ? 4 + i + 1 : 4 + i;
-            const platform::DispatchPtr categoria =
-                oCategorie.toDispatch()->call(QStringLiteral("item"), qint32(i)).toDispatch();
-            const QString sNome = categoria->call(QStringLiteral("GetAttribute"), QStringLiteral("Nome")).toString();
-            XLSWrite->WriteString(0, riga, 0, sNome);
-            for (int j = 0; j < nFasce; ++j) {
-                sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" oFasce.item(i).GetAttribute('Code')");
-                const QString sCode = attributo(fasce, j, QStringLiteral("Code"));
-                sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" sCodeFascia=") + sCode;
-                const platform::OleVariant oFascia =
-                    categoria->call(QStringLiteral("selectNodes"), QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
-                QString sValore = QStringLiteral("0");
-                if (!oFascia.isEmpty() && !oFascia.isNull() && oFascia.toDispatch()->call(QStringLiteral("length")).toInt() > 0) {
-                    sStep = QStringLiteral("sValore =") + sNome + QStringLiteral(" oFascia.item(0).GetAttribute('Value')") + QStringLiteral(" per ")
-                            + sCode;
-                    sValore = attributo(oFascia.toDispatch(), 0, QStringLiteral("Value"));
-                }
-                XLSWrite->WriteString(j + 1, riga, 0, sValore);
-            }
-        }
+        const int nFasce = scriviIntestazioneVaccinabili(*XLSWrite, root, oFasce, sStep);
+        scriviCategorieVaccinabili(*XLSWrite, root, oFasce.toDispatch(), nFasce, sStep);
         aperto = false;
         XLSWrite->CloseFile();
     } catch (const std::exception &e) {
