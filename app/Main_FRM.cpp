@@ -206,26 +206,25 @@ void TfrmMain::FormCreate()
 bool TfrmMain::SignIn()
 {
     std::unique_ptr<TfrmLogin> frmLogin;
-    try {
+    bool firmato = false;
+    runShowingError([&] {
         frmLogin = std::make_unique<TfrmLogin>(this);
         frmLogin->SetQuenbrik(FQuenbrik.get());
         if (SSOAttivo()) {
             QString sUsername, sPassword, sToken, sUserId;
             if (!LoginSSO(sUsername, sPassword, sToken, sUserId))
-                return false;
+                return;
             if (!login::proceed(sUsername, sPassword, *FUser, *FQuenbrik))
-                return false;
+                return;
         } else {
             if (frmLogin->exec() != QDialog::Accepted || !frmLogin->User())
-                return false;
+                return;
             SetUser(frmLogin->User());
         }
         m_ui->Label3->setText(frmLogin->Firmatario());
-        return true;
-    } catch (const std::exception &e) {
-        platform::ui().showException(exceptionText(e));
-    }
-    return false;
+        firmato = true;
+    });
+    return firmato;
 }
 
 qint32 TfrmMain::VersioneFile(const QString &sNomeFile)

@@ -211,8 +211,12 @@ private:
         QString chiavePaziente;
         double esecuzione = 0;
     };
+    // The host objects of the walk: the vaccinations (returned) and the earlier doses.
+    QString CreaOggettiVaccini(QString &hDosiPrecedenti);
     QString FiltroVaccinazioni() const;
+    // The grid's fields shown and editable for the campaign and kind; after the walk, the read-only ones.
     void PresentaCampiVaccinazioni();
+    void BloccaCampiVaccinazioni();
     std::optional<RigaVaccinazione> AccettaVaccinazione(OggettoHost &vaccini, bool bSoloAsl);
     void ScriviVaccinazione(const RigaVaccinazione &riga, OggettoHost &vaccini, OggettoHost &dosiPrecedenti);
     bool DosePrecedente(OggettoHost &dosi, const RigaVaccinazione &riga);

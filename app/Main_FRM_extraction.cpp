@@ -153,15 +153,9 @@ void TfrmMain::EstraiVaccinazioni()
     const QString sFiltro = FiltroVaccinazioni();
 
     // The objects stay with the host after the walk.
-    QString hVaccini = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
-    OggettoHost dosiPrecedenti(q, QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"), OggettoHost::Fine::LasciaAperto);
-    const QString hNuovo = q.new_object(QStringLiteral("i_vaccino"), QString());
-    FbNuovoPat = !tools::is_blank(hNuovo);
-    if (FbNuovoPat) {
-        q.destroy_object(hVaccini);
-        hVaccini = hNuovo;
-    }
-    OggettoHost vaccini(q, hVaccini, OggettoHost::Fine::LasciaAperto);
+    QString hDosiPrecedenti;
+    OggettoHost vaccini(q, CreaOggettiVaccini(hDosiPrecedenti), OggettoHost::Fine::LasciaAperto);
+    OggettoHost dosiPrecedenti(q, hDosiPrecedenti, OggettoHost::Fine::LasciaAperto);
 
     AzzeraErroreHost();
     const qint32 n = IsIdPerFiltro(User()->CodiceMedico()) ? vaccini.carica(sFiltro) : 0;
@@ -188,15 +182,29 @@ void TfrmMain::EstraiVaccinazioni()
         ds.post();
     }
 
-    for (const char16_t *nome : {u"Data", u"Cognome", u"Nome", u"CodiceFiscale", u"Sesso", u"DataNascita", u"Telefono",
-                                 u"Cellulare", u"Indirizzo", u"EMail", u"Fascia", u"Tipo"})
-        campoDi(ds, nome).setReadOnly(true);
+    BloccaCampiVaccinazioni();
     cammino.finish();
     f.btn_Salva->setEnabled(true);
     f.btn_save->setEnabled(true);
     f.btn_save_csv->setVisible(FileRegionale());
     f.btn_save_csv->setEnabled(FileRegionale());
     ds.setFiltered(FvitaminaD);
+}
+
+QString TfrmMain::CreaOggettiVaccini(QString &hDosiPrecedenti)
+{
+    // The vaccinations come from the newer vaccination object when the host has one, which also
+    // brings the health categories.
+    Tzt_wrap_quenbrik &q = *FQuenbrik;
+    QString hVaccini = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
+    hDosiPrecedenti = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
+    const QString hNuovo = q.new_object(QStringLiteral("i_vaccino"), QString());
+    FbNuovoPat = !tools::is_blank(hNuovo);
+    if (FbNuovoPat) {
+        q.destroy_object(hVaccini);
+        hVaccini = hNuovo;
+    }
+    return hVaccini;
 }
 
 QString TfrmMain::FiltroVaccinazioni() const
@@ -236,6 +244,13 @@ void TfrmMain::PresentaCampiVaccinazioni()
     for (const char16_t *nome : {u"Minsan", u"Farmaco", u"Lotto"})
         campo(nome).setVisible(!FNoVax);
     campo(u"no_vax").setVisible(FNoVax);
+}
+
+void TfrmMain::BloccaCampiVaccinazioni()
+{
+    for (const char16_t *nome : {u"Data", u"Cognome", u"Nome", u"CodiceFiscale", u"Sesso", u"DataNascita", u"Telefono",
+                                 u"Cellulare", u"Indirizzo", u"EMail", u"Fascia", u"Tipo"})
+        campoDi(*FClientDSQuorvel, nome).setReadOnly(true);
 }
 
 std::optional<TfrmMain::RigaVaccinazione> TfrmMain::AccettaVaccinazione(OggettoHost &vaccini, bool bSoloAsl)

@@ -8,49 +8,31 @@
 #include <QString>
 
 struct DatiCampagna {
-    // The campaign word of the default file names ("influenza", "pneumococco", ...).
-    const char16_t *nomeFile;
-    // The campaign word of the summary XML ("Campagna"), followed by the year.
-    const char16_t *parolaRiepilogo;
-    // The same in the title of the workbook by band.
-    const char16_t *parolaRiepilogoExcel;
-    // The same in the summary of eligible patients.
-    const char16_t *parolaVaccinabili;
+    // The campaign words: of the default file names ("influenza", "pneumococco", ...), of the
+    // summary XML's "Campagna" and of the title of the workbook by band (both followed by the
+    // year), and of the summary of eligible patients.
+    const char16_t *nomeFile, *parolaRiepilogo, *parolaRiepilogoExcel, *parolaVaccinabili;
 
-    // From this age (the difference of the years) a patient is eligible for age, category "1".
+    // From this age (the difference of the years) a patient is eligible for age, category "1";
+    // with categoriaPerEta a vaccination over it without a host category counts as given for age.
     qint32 etaSoglia;
-    // Whether a vaccination over the threshold without a host category counts as given for age.
     bool categoriaPerEta;
 
     // The age bands: codes, descriptions, lowest ages, highest ages ("" each: no bands).
-    const char16_t *fasceCodici;
-    const char16_t *fasceDescrizioni;
-    const char16_t *fasceEtaMin;
-    const char16_t *fasceEtaMax;
+    const char16_t *fasceCodici, *fasceDescrizioni, *fasceEtaMin, *fasceEtaMax;
 
     // The vaccine codes: the first query (followed by the region code and "'"), the second one
-    // (nullptr: none) and the fixed list when the host gives nothing.
-    const char16_t *primaQuery;
-    const char16_t *secondaQuery;
-    const char16_t *codiciPredefiniti;
-
-    // The vaccine class of the regional registry.
+    // (nullptr: none) and the fixed list when the host gives nothing; the class of the codes in
+    // the regional registry.
+    const char16_t *primaQuery, *secondaQuery, *codiciPredefiniti;
     const char *classeRegionale;
 
-    // The search for eligible patients and its buttons.
-    bool vaccinabili;
-    // The two birth-cohort edits.
-    bool coorti;
-    // The regional registry file (in region "130").
-    bool fileRegionale;
-    // The summary counts by category and band; otherwise it lists the vaccinations.
-    bool riepilogoPerFasce;
-    // No category: the grid hides the category columns and the spreadsheet takes the list layout.
-    bool senzaCategoria;
-    // The grid shows the band ("Fascia"); otherwise the column is titled "Età" and hidden.
-    bool fasciaVisibile;
-    // The grid and the full spreadsheet show the dose number.
-    bool dose;
+    // What shows: the search for eligible patients and its buttons; the two birth-cohort edits;
+    // the regional registry file (in region "130"); the summary counted by category and band
+    // (otherwise it lists the vaccinations); no category (the grid hides the category columns and
+    // the spreadsheet takes the list layout); the band in the grid (otherwise the column is titled
+    // "Età" and hidden); the dose number in the grid and the full spreadsheet.
+    bool vaccinabili, coorti, fileRegionale, riepilogoPerFasce, senzaCategoria, fasciaVisibile, dose;
 
     QString descrizioneEtaSoglia() const;
 };
