@@ -1,4 +1,4 @@
-// Extraction of the vaccinations and refusals of the campaign and period into FClientDSQuorvel.
+// Extraction of the vaccinations and refusals of the campaign and period into ClientDSQuorvel.
 #include "app/Main_FRM.h"
 
 #include "app/campaign.h"
