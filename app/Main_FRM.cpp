@@ -147,11 +147,12 @@ void TfrmMain::FormCreate()
     SetUser(std::make_shared<TUser>());
     FFascia = std::make_unique<TFascia>();
     FnVac = 0;
-    // Each step of the set-up after the sign-in shows its own failure and the set-up goes on.
     if (!SignIn()) {
         application::Terminate();
         return;
     }
+
+    // Each step of the set-up after the sign-in shows its own failure and the set-up goes on.
 
     runShowingError([this] {
         const QDate today = application::Now().date();
@@ -165,6 +166,20 @@ void TfrmMain::FormCreate()
         SetvitaminaD(false);
         FNoVax = false;
     });
+    LeggiInstallazioneHost();
+    runShowingError([this] { InizializzaCampagna(); });
+    FListaInfluenza.clear();
+    FListaPneumococco.clear();
+    FListaMeningococco.clear();
+    FListaTetano.clear();
+    FListaCovid.clear();
+    FListaZoster.clear();
+    runShowingError([this] { FPazientiDS->createDataSet(); });
+    runShowingError([this] { FClientDSQuorvel->createDataSet(); });
+}
+
+void TfrmMain::LeggiInstallazioneHost()
+{
     runShowingError([this] {
         FRegione = FQuenbrik->utente_leggi_attributo(QStringLiteral("codice_regione"));
         if (FRegione == QLatin1String("130"))
@@ -190,15 +205,6 @@ void TfrmMain::FormCreate()
         m_ui->rbEsecutore->setEnabled(false);
         m_ui->rbTitolare->setEnabled(false);
     }
-    runShowingError([this] { InizializzaCampagna(); });
-    FListaInfluenza.clear();
-    FListaPneumococco.clear();
-    FListaMeningococco.clear();
-    FListaTetano.clear();
-    FListaCovid.clear();
-    FListaZoster.clear();
-    runShowingError([this] { FPazientiDS->createDataSet(); });
-    runShowingError([this] { FClientDSQuorvel->createDataSet(); });
 }
 
 // The sign-in at start-up. Any failure inside it, raised or refused, means no doctor: the

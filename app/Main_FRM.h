@@ -185,6 +185,9 @@ private:
     // The packed file version of a file of the host installation folder; 0 when the file is
     // missing or has no version. Raises when the file system object fails.
     qint32 VersioneFile(const QString &sNomeFile);
+    // The region, the host's file versions and its attribute table, each step showing its own
+    // failure; an older host hides the choice of the vaccinating doctor.
+    void LeggiInstallazioneHost();
     void AggiornaLabelDottore();
     // What a walk ("Estrai", "Estrai NO VAX", "Vaccinabili") locks while it runs: every control that
     // changes what is extracted or shown, the other walk and every export; "Esci" stays usable.
@@ -267,6 +270,9 @@ private:
     void AggiungiFasceXml(platform::XmlNode element, typeVaccino tipo);
     // Saves the vaccinations summary being built to its fixed path; sets FileXml and FilePdf.
     void SalvaXmlRiepilogo();
+    // The PDF of the summary read back (sXml) at the chosen path, opened, and the workbook by band
+    // when asked for.
+    void StampaRiepilogo(const QString &sXml, QString sFilePdf);
     // The workbook by band: its sheets named (one per vaccine), then its counts written.
     void FogliRiepilogoExcel();
     void ScriviRiepilogoExcel();

@@ -335,7 +335,11 @@ void TfrmMain::btn_SalvaClick()
     QString sFilePdf = FFilePdf;
     if (!ScegliFile(this, QString(), QStringLiteral("File pdf|*.pdf"), QStringLiteral(".\\"), QStringLiteral("Riepilogo"), sFilePdf))
         return;
+    StampaRiepilogo(sXml, sFilePdf);
+}
 
+void TfrmMain::StampaRiepilogo(const QString &sXml, QString sFilePdf)
+{
     const bool counted = campagna(FTipo).riepilogoPerFasce;
     try {
         if (sFilePdf.right(4).toLower() != QLatin1String(".pdf"))
