@@ -66,8 +66,8 @@ public:
     void SetTipoVaccino(typeVaccino value);
     bool vitaminaD() const { return FvitaminaD; }
     void SetvitaminaD(bool value);
-    // The vitamin-D view of the influenza campaign.
-    bool VistaVitaminaD() const { return FTipo == VAC_INFLUENZA && FvitaminaD; }
+    // Whether the vitamin-D view is on (a campaign that has one, the influenza campaign).
+    bool VistaVitaminaD() const;
     // Whether the regional registry file is made: region "130" and a campaign it takes.
     bool FileRegionale() const;
     QString Regione() const { return FRegione; }

@@ -47,7 +47,7 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     f.btn_Salva_Vaccinabili->setVisible(eligible);
     f.btn_Salva->setVisible(true);
     f.btn_Salva->setEnabled(false);
-    if (value != VAC_INFLUENZA)
+    if (!c.vistaVitaminaD)
         f.btn_save->setEnabled(false);
     if (c.fileRegionale) {
         f.btn_save_csv->setVisible(true);
@@ -68,7 +68,7 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
 
 void TfrmMain::SetvitaminaD(bool value)
 {
-    if (FTipo != VAC_INFLUENZA)
+    if (!campagna(FTipo).vistaVitaminaD)
         return;
     FvitaminaD = value;
     if (FClientDSQuorvel)
@@ -132,6 +132,11 @@ void TfrmMain::chk_zosterClick()
     SetvitaminaD(false);
 }
 
+bool TfrmMain::VistaVitaminaD() const
+{
+    return campagna(FTipo).vistaVitaminaD && FvitaminaD;
+}
+
 bool TfrmMain::FileRegionale() const
 {
     return FRegione == QLatin1String("130") && campagna(FTipo).fileRegionale;
@@ -161,7 +166,7 @@ void TfrmMain::MostraGriglia(bool b)
         f.btn_save->setVisible(true);
         f.btn_Salva->setVisible(true);
         f.btn_save_csv->setVisible(false);
-        if (FTipo == VAC_INFLUENZA || FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
+        if (campagna(FTipo).spegneRegistroInGriglia)
             f.btn_save_csv->setEnabled(false);
         if (FileRegionale()) {
             f.btn_save_csv->setVisible(true);

@@ -33,6 +33,10 @@ struct DatiCampagna {
     // the spreadsheet takes the list layout); the band in the grid (otherwise the column is titled
     // "Età" and hidden); the dose number in the grid and the full spreadsheet.
     bool vaccinabili, coorti, fileRegionale, riepilogoPerFasce, senzaCategoria, fasciaVisibile, dose;
+    // The vitamin-D view of the same vaccinations (choosing the other view keeps the data and the
+    // spreadsheet button); showing the vaccinations grid also disables the registry file's button
+    // (the other campaigns only hide it).
+    bool vistaVitaminaD, spegneRegistroInGriglia;
 
     QString descrizioneEtaSoglia() const;
 };
