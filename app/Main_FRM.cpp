@@ -22,24 +22,6 @@ TfrmMain *frmMain = nullptr;
 
 static void initAppResources() { Q_INIT_RESOURCE(app); }
 
-namespace {
-
-// One step of the set-up after the sign-in: its failure is shown in the standard error box and
-// the set-up goes on with the next step.
-template <typename Step>
-bool guarded(Step step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception &e) {
-        platform::ui().showException(exceptionText(e));
-    }
-    return false;
-}
-
-} // namespace
-
 bool SSOAttivo()
 {
     try {
@@ -127,27 +109,27 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     }
 
     // The non-visual components: the two datasets, their grid models and the save dialog.
-    ClientDSQuorvel = new platform::ClientDataSet(QStringLiteral("ClientDSQuorvel"), this);
-    defineClientDSQuorvel(*ClientDSQuorvel);
-    ClientDSQuorvel->setFilterPredicate([this](platform::ClientDataSet &d) { return ClientDSQuorvelFilterRecord(d); });
-    PazientiDS = new platform::ClientDataSet(QStringLiteral("PazientiDS"), this);
-    definePazientiDS(*PazientiDS);
-    DSQuorvel = new platform::ClientDataSetModel(ClientDSQuorvel, this);
-    DSQuorvel->setObjectName(QStringLiteral("DSQuorvel"));
-    DSPazienti = new platform::ClientDataSetModel(PazientiDS, this);
-    DSPazienti->setObjectName(QStringLiteral("DSPazienti"));
+    FClientDSQuorvel = new platform::ClientDataSet(QStringLiteral("ClientDSQuorvel"), this);
+    defineClientDSQuorvel(*FClientDSQuorvel);
+    FClientDSQuorvel->setFilterPredicate([this](platform::ClientDataSet &d) { return ClientDSQuorvelFilterRecord(d); });
+    FPazientiDS = new platform::ClientDataSet(QStringLiteral("PazientiDS"), this);
+    definePazientiDS(*FPazientiDS);
+    FDSQuorvel = new platform::ClientDataSetModel(FClientDSQuorvel, this);
+    FDSQuorvel->setObjectName(QStringLiteral("DSQuorvel"));
+    FDSPazienti = new platform::ClientDataSetModel(FPazientiDS, this);
+    FDSPazienti->setObjectName(QStringLiteral("DSPazienti"));
     const struct {
         platform::ClientDataSetModel *model;
         QTableView *grid;
-    } grids[] = {{DSQuorvel, m_ui->GridQuorvel}, {DSPazienti, m_ui->GridPazienti}};
+    } grids[] = {{FDSQuorvel, m_ui->GridQuorvel}, {FDSPazienti, m_ui->GridPazienti}};
     for (const auto &g : grids) {
         g.model->attachView(g.grid);
         connect(g.model, &platform::ClientDataSetModel::titleClicked, this,
                 [this, grid = g.grid](int column) { GridQuorvelTitleClick(grid, column); });
     }
-    SaveDialog.defaultExt = QStringLiteral("pdf");
-    SaveDialog.filter = QStringLiteral("PDF file|*.pdf");
-    SaveDialog.overwritePrompt = true;
+    FSaveDialog.defaultExt = QStringLiteral("pdf");
+    FSaveDialog.filter = QStringLiteral("PDF file|*.pdf");
+    FSaveDialog.overwritePrompt = true;
     FormCreate();
 }
 
@@ -160,43 +142,59 @@ TfrmMain::~TfrmMain()
 void TfrmMain::FormCreate()
 {
     XLSWrite = new TXLSWrite(this);
-    PreviousColumnIndex = -1;
+    FPreviousColumnIndex = -1;
     SetQuenbrik(std::make_shared<Tzt_wrap_quenbrik>());
     SetUser(std::make_shared<TUser>());
     FFascia = std::make_unique<TFascia>();
-    nVac = 0;
+    FnVac = 0;
     if (!SignIn()) {
         application::Terminate();
         return;
     }
 
-    guarded([this] {
+    // Each step of the set-up after the sign-in shows its own failure and the set-up goes on.
+
+    runShowingError([this] {
         const QDate today = application::Now().date();
         const int year = today.month() >= 9 ? today.year() : today.year() - 1;
         m_ui->edt_Dal->setDateTime(QDateTime(QDate(year, 8, 31), QTime(0, 0)));
     });
-    guarded([this] { FOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
-    guarded([this] { m_ui->edt_Al->setDateTime(application::Now()); });
-    guarded([this] {
+    runShowingError([this] { FFOEngine = platform::OleVariant(platform::automation::createOleObject(QStringLiteral("FOEngine.1.0"))); });
+    runShowingError([this] { m_ui->edt_Al->setDateTime(application::Now()); });
+    runShowingError([this] {
         SetTipoVaccino(VAC_INFLUENZA);
         SetvitaminaD(false);
         FNoVax = false;
     });
-    guarded([this] {
+    LeggiInstallazioneHost();
+    runShowingError([this] { InizializzaCampagna(); });
+    FListaInfluenza.clear();
+    FListaPneumococco.clear();
+    FListaMeningococco.clear();
+    FListaTetano.clear();
+    FListaCovid.clear();
+    FListaZoster.clear();
+    runShowingError([this] { FPazientiDS->createDataSet(); });
+    runShowingError([this] { FClientDSQuorvel->createDataSet(); });
+}
+
+void TfrmMain::LeggiInstallazioneHost()
+{
+    runShowingError([this] {
         FRegione = FQuenbrik->utente_leggi_attributo(QStringLiteral("codice_regione"));
         if (FRegione == QLatin1String("130"))
             m_ui->btn_save_csv->setText(QStringLiteral("Salva [CSV]..."));
     });
     // A version that cannot be read counts as no version (0), after its error has been shown.
-    if (!guarded([this] { FVersioneXmlDll = VersioneFile(QStringLiteral("zorpaxml.dll")); }))
+    if (!runShowingError([this] { FVersioneXmlDll = VersioneFile(QStringLiteral("zorpaxml.dll")); }))
         FVersioneXmlDll = 0;
     FXmlDllNew = VersioneAlmeno(FVersioneXmlDll, VersioneXmlDllNuova);
-    guarded([this] {
+    runShowingError([this] {
         FbHaTabellaAttributi = FQuenbrik->sql_into(QStringLiteral("Report Quorvel"),
                                                    QStringLiteral("SELECT 1 FROM systable WHERE table_name='tbl_attributi'"))
                                == QLatin1String("1");
     });
-    if (!guarded([this] { FVersioneZTExe = VersioneFile(QStringLiteral("quenbrik.exe")); }))
+    if (!runShowingError([this] { FVersioneZTExe = VersioneFile(QStringLiteral("quenbrik.exe")); }))
         FVersioneZTExe = 0;
     FZTExeNew = VersioneAlmeno(FVersioneZTExe, VersioneZTExeNuova);
     if (!FZTExeNew) {
@@ -207,15 +205,6 @@ void TfrmMain::FormCreate()
         m_ui->rbEsecutore->setEnabled(false);
         m_ui->rbTitolare->setEnabled(false);
     }
-    guarded([this] { InizializzaCampagna(); });
-    FListaInfluenza.clear();
-    FListaPneumococco.clear();
-    FListaMeningococco.clear();
-    FListaTetano.clear();
-    FListaCovid.clear();
-    FListaZoster.clear();
-    guarded([this] { PazientiDS->createDataSet(); });
-    guarded([this] { ClientDSQuorvel->createDataSet(); });
 }
 
 // The sign-in at start-up. Any failure inside it, raised or refused, means no doctor: the
@@ -223,26 +212,25 @@ void TfrmMain::FormCreate()
 bool TfrmMain::SignIn()
 {
     std::unique_ptr<TfrmLogin> frmLogin;
-    try {
+    bool firmato = false;
+    runShowingError([&] {
         frmLogin = std::make_unique<TfrmLogin>(this);
         frmLogin->SetQuenbrik(FQuenbrik.get());
         if (SSOAttivo()) {
             QString sUsername, sPassword, sToken, sUserId;
             if (!LoginSSO(sUsername, sPassword, sToken, sUserId))
-                return false;
+                return;
             if (!login::proceed(sUsername, sPassword, *FUser, *FQuenbrik))
-                return false;
+                return;
         } else {
             if (frmLogin->exec() != QDialog::Accepted || !frmLogin->User())
-                return false;
+                return;
             SetUser(frmLogin->User());
         }
         m_ui->Label3->setText(frmLogin->Firmatario());
-        return true;
-    } catch (const std::exception &e) {
-        platform::ui().showException(exceptionText(e));
-    }
-    return false;
+        firmato = true;
+    });
+    return firmato;
 }
 
 qint32 TfrmMain::VersioneFile(const QString &sNomeFile)

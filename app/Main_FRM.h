@@ -1,66 +1,33 @@
 #pragma once
 // The main window: campaign choice, period, extraction and eligible-patient grids, and exports.
-// The class spans several files, one per concern (Main_FRM_<concern>.cpp); this one holds the
+// The class spans several files, one per concern (Main_FRM_<concern>.cpp); Main_FRM.cpp holds the
 // start-up, the sign-in at start-up and the shut-down.
+#include "app/Main_FRM_types.h"
 #include "bridge/global_types.h"
 #include "platform/automation.h"
 #include "platform/ui.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
+class OggettoHost;
 class QTableView;
+struct Recapiti;
 class TUser;
 class TXLSWrite;
 class Tzt_wrap_quenbrik;
 namespace platform {
 class ClientDataSet;
 class ClientDataSetModel;
-} // namespace platform
-namespace platform {
 class XmlDocument;
 class XmlNode;
 } // namespace platform
 namespace Ui {
 class frmMain;
 }
-
-enum typeVaccino { VAC_INFLUENZA, VAC_PNEUMOCOCCO, VAC_MENINGOCOCCO, VAC_ANTITETANICA, VAC_COVID, VAC_ZOSTER };
-enum typeFascia { FASCIA_CODE, FASCIA_DESCRIZIONE };
-
-// The age-band table of the current campaign: four parallel arrays (code, description, lowest and
-// highest age in whole years, both inclusive) in ascending order of age, and the birth years that
-// the pneumococcal campaign cuts out as one-year bands. Ages are compared as numbers read from the
-// texts at every comparison.
-class TFascia {
-public:
-    typeVaccino FtipoVaccino = VAC_INFLUENZA;
-    StrArray FaFasceCod;
-    StrArray FaFasceDes;
-    StrArray FaFasceEtaMin;
-    StrArray FaFasceEtaMax;
-    StrArray FaCoorti;
-
-    // Loads the table of the campaign and, for pneumococcal, applies the cohorts typed in the main
-    // window's two cohort edits at this moment.
-    void SetTipo(typeVaccino Value);
-    // The codes or the descriptions joined by ","; the campaign argument does not enter the result.
-    QString DammiListaFasce(typeFascia tipoFascia, typeVaccino tipoVaccino) const;
-    // The code of the first band that holds the age; the last band when none does (two bands or
-    // more); otherwise "". The birth date does not enter the result.
-    QString DecodeFascia(qint32 eta, double nascita) const;
-    // The description of the band with that code, "" when there is none.
-    QString DecodeFasciaEncoded(const QString &sFasciaCode) const;
-    qint32 NumFasce() const;
-    void AggiungiCoorti();
-    // Cuts the one-year band of a birth year (1901 to the current year) out of the band that holds
-    // its age; anything else leaves the table unchanged.
-    void AggiungiCoorte(const QString &sCoorte);
-
-private:
-    static QString CercaInLista(const StrArray &keys, const StrArray &values, const QString &key);
-};
 
 // Whether single sign-on is switched on ("SSO_attiva" reads exactly "yes").
 bool SSOAttivo();
@@ -85,7 +52,7 @@ public:
 
     Ui::frmMain *ui() const { return m_ui.get(); }
 
-    // Properties.
+    // ---- properties ----
     Tzt_wrap_quenbrik *Quenbrik() const { return FQuenbrik.get(); }
     void SetQuenbrik(std::shared_ptr<Tzt_wrap_quenbrik> value) { FQuenbrik = std::move(value); }
     TFascia *Fascia() const { return FFascia.get(); }
@@ -99,6 +66,10 @@ public:
     void SetTipoVaccino(typeVaccino value);
     bool vitaminaD() const { return FvitaminaD; }
     void SetvitaminaD(bool value);
+    // Whether the vitamin-D view is on (a campaign that has one, the influenza campaign).
+    bool VistaVitaminaD() const;
+    // Whether the regional registry file is made: region "130" and a campaign it takes.
+    bool FileRegionale() const;
     QString Regione() const { return FRegione; }
     bool NoVax() const { return FNoVax; }
     qint32 VersioneXmlDll() const { return FVersioneXmlDll; }
@@ -109,25 +80,83 @@ public:
     bool HaTabellaAttributi() const { return FbHaTabellaAttributi; }
     TXLSWrite *XLSWriter() const { return XLSWrite; }
 
-    // The packed file version of a file of the host installation folder; 0 when the file is
-    // missing or has no version. Raises when the file system object fails.
-    qint32 VersioneFile(const QString &sNomeFile);
+    // The datasets and their grid models (the data sources), owned by the window.
+    platform::ClientDataSet *ClientDSQuorvel() const { return FClientDSQuorvel; }
+    platform::ClientDataSet *PazientiDS() const { return FPazientiDS; }
+    platform::ClientDataSetModel *DSQuorvel() const { return FDSQuorvel; }
+    platform::ClientDataSetModel *DSPazienti() const { return FDSPazienti; }
+    // The settings of the exports' save dialog as the last export left them.
+    const platform::SaveDialogRequest &SaveDialog() const { return FSaveDialog; }
+    // The rows of the last extraction and of the last search for eligible patients.
+    qint32 nVac() const { return FnVac; }
+    void SetnVac(qint32 value) { FnVac = value; }
+    qint32 nVaccinabili() const { return FnVaccinabili; }
+    void SetnVaccinabili(qint32 value) { FnVaccinabili = value; }
+    // The column whose title was clicked last (-1: none).
+    qint32 PreviousColumnIndex() const { return FPreviousColumnIndex; }
+    // The PDF renderer (empty when it could not be made).
+    const platform::OleVariant &FOEngine() const { return FFOEngine; }
+    void SetFOEngine(const platform::OleVariant &value) { FFOEngine = value; }
+    // The vaccine codes kept for a campaign in this run ("" or blank: not asked yet).
+    QString ListaCodiciTenuta(typeVaccino tipo) const { return this->*ListaCodiciMembro(tipo); }
+    void SetListaCodiciTenuta(typeVaccino tipo, const QString &value) { this->*ListaCodiciMembro(tipo) = value; }
 
-    // Campaign state and view.
+    // ---- campaign choice, view state and vaccine code lists ----
+    // The period's campaign year and label, and the export buttons off until there is data.
     void InizializzaCampagna();
-    void AggiornaLabelDottore();
+    // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
+    void MostraGriglia(bool b);
+    // The campaign word of the default file names ("influenza", "pneumococco", ...).
+    QString DammiNomeCampagna() const;
+    // The host vaccine codes of a campaign, asked once per run and kept (the fixed default when the
+    // host gives nothing).
+    QString DammiListaCodiciVaccino(typeVaccino tipo);
+    // Whether the code occurs in the campaign's list text (a substring test; "" never does).
+    bool IsVaccinoTipo(const QString &sCodice, typeVaccino tipo);
+    // The same for the current campaign (TipoVaccino).
+    bool IsVaccinoDelTipoScelto(const QString &sCodice);
 
-    // Datasets and their grid models (the data sources).
-    platform::ClientDataSet *ClientDSQuorvel = nullptr;
-    platform::ClientDataSet *PazientiDS = nullptr;
-    platform::ClientDataSetModel *DSQuorvel = nullptr;
-    platform::ClientDataSetModel *DSPazienti = nullptr;
-    // The settings of the exports' save dialog.
-    platform::SaveDialogRequest SaveDialog;
+    // ---- values of the extraction ----
+    // The year of the reference date minus the year of birth (month and day do not count).
+    static qint32 CalcolaEta(double dDataRiferimento, double dDataNascita);
+    // The lot number (characters 1-14) or, with bScadenza, the expiry "dd-mm-yyyy" held as yymmdd
+    // in characters 15-20; "" when the expiry is missing or has a zero part.
+    static QString DecodeLotto(const QString &sLotto, bool bScadenza);
+    // "dd-mm-yyyy"; the time is ignored.
+    static QString FormattaData(double dData);
+
+    // ---- eligible patients and their categories ----
+    // Eligibility categories: whether the age reaches the campaign's threshold (60 for
+    // influenza, 65 otherwise; the age is the difference of the years), whether an exemption or an
+    // ICD-9 code marks a risk condition (a code outside the risk lists may flag a pregnancy), and
+    // the text of a category code "1" to "5" for the current campaign.
+    static bool SuperaEtaSoglia(typeVaccino tipo, double dataRiferimento, double dataNascita);
+    static bool IsEsenzioneARischio(const QString &codice);
+    static bool IsDiagnosiARischio(const QString &codice, bool &gravidanza);
+    QString DescrizioneCategoria(const QString &categoria) const;
+
+    // ---- summaries, spreadsheets and the regional registry file ----
+    // Summary of vaccinations: the XML of the current campaign in its form (counted or list).
+    void CreaXmlRiepilogo();
+    // Workbook of the vaccinations by band, with its own save dialog and message.
+    void SalvaRiepilogoExcel();
+    // Summary of eligible patients: writes the "vaccinabili" file and returns its text.
+    QString EstraiFasceVaccinabili();
+    void SaveExcelFasceVaccinabili();
+    // The save dialog of every export: sets all five settings of SaveDialog, shows it owned by
+    // hWnd; true with the chosen path in sFileName, false (sFileName untouched) on cancel.
+    bool ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QString &sFilter,
+                    const QString &sInitialDir, const QString &sTitle, QString &sFileName);
+    // The regional category code of region "090"; empty elsewhere and for unknown categories.
+    QString DecodeCategoriaRegione(const QString &sCategoria) const;
+    // The vaccine class of the regional registry for a host vaccine code (region "130" only).
+    QString CodiceVaccinoRegione(const QString &sCodice);
+    // A date text from "yyyy-mm-dd" to "dd-mm-yyyy"; any other pair of formats, or a blank year,
+    // leaves it unchanged.
+    static QString ConvertiData(const QString &sData, const QString &sFormatoIn, const QString &sFormatoOut);
 
 public slots:
     void btn_EsciClick();
-    // Handlers of the campaign, extraction and export concerns.
     void btn_CaricaClick();
     void btn_SalvaClick();
     void Button1Click();
@@ -149,165 +178,111 @@ public slots:
     void edt_coorte2Change();
     void GridQuorvelTitleClick(QTableView *grid, int column);
 
-public:
-    bool ClientDSQuorvelFilterRecord(platform::ClientDataSet &dataSet);
-
 private:
+    // ---- start-up ----
     void FormCreate();
     bool SignIn();
+    // The packed file version of a file of the host installation folder; 0 when the file is
+    // missing or has no version. Raises when the file system object fails.
+    qint32 VersioneFile(const QString &sNomeFile);
+    // The region, the host's file versions and its attribute table, each step showing its own
+    // failure; an older host hides the choice of the vaccinating doctor.
+    void LeggiInstallazioneHost();
+    void AggiornaLabelDottore();
     // What a walk ("Estrai", "Estrai NO VAX", "Vaccinabili") locks while it runs: every control that
     // changes what is extracted or shown, the other walk and every export; "Esci" stays usable.
     QList<QWidget *> ControlliDelCammino() const;
-
-    std::unique_ptr<Ui::frmMain> m_ui;
-
-    std::unique_ptr<TFascia> FFascia;
-    std::shared_ptr<Tzt_wrap_quenbrik> FQuenbrik;
-    std::shared_ptr<TUser> FUser;
-
-public:
-    qint32 nVac = 0;
-    qint32 nVaccinabili = 0;
-
-private:
-    QString sCampagna;
-    QString FFileXml;
-    QString FFilePdf;
-    typeVaccino FTipo = VAC_INFLUENZA;
-
-public:
-    qint32 PreviousColumnIndex = 0;
-    platform::OleVariant FOEngine;
-
-private:
-    bool FvitaminaD = false;
-    bool FNoVax = false;
-    qint32 FVersioneXmlDll = 0;
-    bool FXmlDllNew = false;
-    qint32 FVersioneZTExe = 0;
-    bool FZTExeNew = false;
-    bool FbNuovoPat = false;
-
-public:
-    // Cached vaccine code lists per campaign.
-    QString FListaInfluenza, FListaPneumococco, FListaMeningococco, FListaTetano, FListaCovid, FListaZoster;
-    bool FbHaTabellaAttributi = false;
-
-private:
-    TXLSWrite *XLSWrite = nullptr; // owned by the window
-    QString FRegione;
-
-    // ---- campaign choice, view state and vaccine code lists ----
-public:
-    // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
-    void MostraGriglia(bool b);
-    // The campaign word of the default file names ("influenza", "pneumococco", ...).
-    QString DammiNomeCampagna() const;
-    // The host vaccine codes of a campaign, asked once per run and kept (the fixed default when the
-    // host gives nothing).
-    QString DammiListaCodiciVaccino(typeVaccino tipo);
+    // The vitamin-D view's record filter of ClientDSQuorvel.
+    bool ClientDSQuorvelFilterRecord(platform::ClientDataSet &dataSet);
+    // The member that keeps the vaccine codes of a campaign.
+    static QString TfrmMain::*ListaCodiciMembro(typeVaccino tipo);
     // One value from the host database; "" when the call fails.
     QString EseguiSqlInto(const QString &sSql);
-    // Whether the code occurs in the campaign's list text (a substring test; "" never does).
-    bool IsVaccinoTipo(const QString &sCodice, typeVaccino tipo);
-    // The same for the campaign of the selected campaign radio button.
-    bool IsVaccinoDelTipoScelto(const QString &sCodice);
-
-private:
-    QString &ListaCodiciVaccino(typeVaccino tipo);
 
     // ---- extraction of vaccinations ----
-public:
     // Fills ClientDSQuorvel with the vaccinations (or, with NoVax, the refusals) of the campaign
     // and period; run by "Estrai" and "Estrai NO VAX".
     void EstraiVaccinazioni();
+    // Runs the extraction with the two extraction buttons disabled; false when it failed (the
+    // error has been shown and the buttons are back).
+    bool AvviaEstrazione(bool bNoVax);
+    // The steps of the extraction walk: the load filter, the grid's fields, whether the current
+    // host row is taken (with what the walk already read of it), the row's fields, and whether the
+    // patient had an earlier dose of the campaign.
+    struct RigaVaccinazione {
+        QString codice;
+        QString chiavePaziente;
+        double esecuzione = 0;
+    };
+    // The host objects of the walk: the vaccinations (returned) and the earlier doses.
+    QString CreaOggettiVaccini(QString &hDosiPrecedenti);
+    QString FiltroVaccinazioni() const;
+    // The grid's fields shown and editable for the campaign and kind; after the walk, the read-only ones.
+    void PresentaCampiVaccinazioni();
+    void BloccaCampiVaccinazioni();
+    std::optional<RigaVaccinazione> AccettaVaccinazione(OggettoHost &vaccini, bool bSoloAsl);
+    void ScriviVaccinazione(const RigaVaccinazione &riga, OggettoHost &vaccini, OggettoHost &dosiPrecedenti);
+    bool DosePrecedente(OggettoHost &dosi, const RigaVaccinazione &riga);
     // An attribute of a host user read through the doctor's professional object; "" when the
     // user is not found.
     QString LeggiAttributoUtente(const QString &sUserId, const QString &sAttributo);
-    // The year of the reference date minus the year of birth (month and day do not count).
-    static qint32 CalcolaEta(double dDataRiferimento, double dDataNascita);
-    // The lot number (characters 1-14) or, with bScadenza, the expiry "dd-mm-yyyy" held as yymmdd
-    // in characters 15-20; "" when the expiry is missing or has a zero part.
-    static QString DecodeLotto(const QString &sLotto, bool bScadenza);
-    // "dd-mm-yyyy"; the time is ignored.
-    static QString FormattaData(double dData);
     // Whether a vaccination row's "vaccino_flag_vari" marks a refusal (exactly "X").
     static bool IsRifiuto(const QString &sFlagVari);
     // Whether a host id can go into a "|"-separated filter: one holding "|" would end its item and
     // start others, so it names nobody and nothing is loaded with it.
     static bool IsIdPerFiltro(const QString &sId);
-
-private:
     // A failed host load leaves its error as the bridge's last error and an empty result.
     // AzzeraErroreHost forgets older errors just before the load; VerificaCaricamento raises the
     // load's own as "Errore nel caricamento dei dati: " + the error, so that it never reads as no rows.
     void AzzeraErroreHost();
     void VerificaCaricamento();
-    // Runs the extraction with the two extraction buttons disabled; false when it failed (the
-    // error has been shown and the buttons are back).
-    bool AvviaEstrazione(bool bNoVax);
-    // The vaccinating user's fiscal code, kept while consecutive rows name the same user.
-    QString sPrevInoculatore;
-    QString sPrevCodiceFiscaleInoculatore;
 
-    // ---- eligible patients and their categories ----
-public:
-    // Eligibility categories: whether the age reaches the campaign's threshold (60 for
-    // influenza, 65 otherwise; the age is the difference of the years), whether an exemption or an
-    // ICD-9 code marks a risk condition (a code outside the risk lists may flag a pregnancy), and
-    // the text of a category code "1" to "5" for the current campaign.
-    static bool SuperaEtaSoglia(typeVaccino tipo, double dataRiferimento, double dataNascita);
-    static bool IsEsenzioneARischio(const QString &codice);
-    static bool IsDiagnosiARischio(const QString &codice, bool &gravidanza);
-    QString DescrizioneCategoria(const QString &categoria) const;
-    // The latest execution date ("yyyy-mm-dd") of a vaccination of the current campaign in the
-    // period for the patient with this key (hex form of the host id); empty when there is none.
-    QString DataUltimaVaccinazione(const QString &chiave);
-
-private:
+    // ---- eligible patients ----
     // The search behind "Vaccinabili"; raises what the datasets raise.
     void CercaVaccinabili();
     // Examines the current patient of the loaded list and appends a row when one category holds.
     void EsaminaPaziente(double dataRiferimento);
+    // Why a patient is eligible: the category ("1" age, "2" risk, "3" pregnancy, "4" teacher,
+    // "5" military) and the exemption or diagnosis that shows it.
+    struct Eleggibilita {
+        QString categoria;
+        QString esenzione;
+        QString diagnosi;
+        QString icd9;
+    };
+    std::optional<Eleggibilita> CategoriaPaziente(const QString &chiave, const QString &sesso, const QString &professione,
+                                                  double dataRiferimento, double nascita);
+    std::optional<Eleggibilita> EleggibilePerEsenzione(const QString &chiave);
+    std::optional<Eleggibilita> EleggibilePerDiagnosi(const QString &chiave, bool donna, double dataRiferimento);
+    static std::optional<Eleggibilita> EleggibilePerProfessione(const QString &professione);
+    void AggiungiVaccinabile(const Eleggibilita &motivo, const QString &chiave, const Recapiti &recapiti, qint32 eta,
+                             double nascita);
+    // The latest execution date ("yyyy-mm-dd") of a vaccination of the current campaign in the
+    // period for the patient with this key (hex form of the host id); empty when there is none.
+    QString DataUltimaVaccinazione(const QString &chiave);
 
-
-    // ---- summaries of vaccinations and of eligible patients ----
-public:
-    // Summary of vaccinations: the XML of the current campaign in its form (counted or list).
-    void CreaXmlRiepilogo();
+    // ---- summaries ----
+    // A new summary document with its root element.
+    platform::XmlNode NuovoRiepilogoXml(const QString &radice);
     void EstraiRiepilogoVaccinazioni();
+    void EstraiRiepilogoLista();
     // Appends "Fasce" with one "Fascia" (Code, Desc) per band of the current table; the campaign is not used.
     void AggiungiFasceXml(platform::XmlNode element, typeVaccino tipo);
-    // Workbook of the vaccinations by band, with its own save dialog and message.
-    void SalvaRiepilogoExcel();
-    // Summary of eligible patients: writes the "vaccinabili" file and returns its text.
-    QString EstraiFasceVaccinabili();
-    void SaveExcelFasceVaccinabili();
-    // The XML document component of both summaries.
-    std::shared_ptr<platform::XmlDocument> XMLDoc;
-
-private:
-    void EstraiRiepilogoLista();
     // Saves the vaccinations summary being built to its fixed path; sets FileXml and FilePdf.
     void SalvaXmlRiepilogo();
-
+    // The PDF of the summary read back (sXml) at the chosen path, opened, and the workbook by band
+    // when asked for.
+    void StampaRiepilogo(const QString &sXml, QString sFilePdf);
+    // The workbook by band: its sheets named (one per vaccine), then its counts written.
+    void FogliRiepilogoExcel();
+    void ScriviRiepilogoExcel();
 
     // ---- spreadsheets and the regional registry file ----
-public:
-    // The save dialog of every export: sets all five settings of SaveDialog, shows it owned by
-    // hWnd; true with the chosen path in sFileName, false (sFileName untouched) on cancel.
-    bool ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QString &sFilter,
-                    const QString &sInitialDir, const QString &sTitle, QString &sFileName);
-    // The regional category code of region "090"; empty elsewhere and for unknown categories.
-    QString DecodeCategoriaRegione(const QString &sCategoria) const;
-
-    // The vaccine class of the regional registry for a host vaccine code (region "130" only).
-    QString CodiceVaccinoRegione(const QString &sCodice);
-    // A date text from "yyyy-mm-dd" to "dd-mm-yyyy"; any other pair of formats, or a blank year,
-    // leaves it unchanged.
-    static QString ConvertiData(const QString &sData, const QString &sFormatoIn, const QString &sFormatoOut);
-
-private:
+    // The regional registry file: every line built and checked (false, told, at the first value
+    // the format cannot hold), the line of the current record, the file written.
+    bool RigheRegistro(const QString &istat, const QString &comune, QList<QStringList> &righe);
+    QStringList RigaRegistro(const QString &istat, const QString &comune);
+    void ScriviFileRegistro(const QString &sNomeFile, const QList<QStringList> &righe);
     void SalvaExcelLista();
     void SalvaExcelVaccinazioni();
     void SalvaVaccinabiliExcel();
@@ -315,6 +290,44 @@ private:
     QString TitoloVaccinazioni(bool bCompleto) const;
     // "Salvato in: " and the writer's file name, under "Export vaccinazioni".
     void MostraSalvato();
+
+    // ---- state ----
+    std::unique_ptr<Ui::frmMain> m_ui;
+    std::unique_ptr<TFascia> FFascia;
+    std::shared_ptr<Tzt_wrap_quenbrik> FQuenbrik;
+    std::shared_ptr<TUser> FUser;
+    platform::ClientDataSet *FClientDSQuorvel = nullptr;
+    platform::ClientDataSet *FPazientiDS = nullptr;
+    platform::ClientDataSetModel *FDSQuorvel = nullptr;
+    platform::ClientDataSetModel *FDSPazienti = nullptr;
+    platform::SaveDialogRequest FSaveDialog;
+    // The XML document component of both summaries.
+    std::shared_ptr<platform::XmlDocument> XMLDoc;
+    TXLSWrite *XLSWrite = nullptr; // owned by the window
+    platform::OleVariant FFOEngine;
+
+    qint32 FnVac = 0;
+    qint32 FnVaccinabili = 0;
+    qint32 FPreviousColumnIndex = 0;
+    // The campaign year ("yyyy" of the period's start).
+    QString sCampagna;
+    QString FFileXml;
+    QString FFilePdf;
+    typeVaccino FTipo = VAC_INFLUENZA;
+    bool FvitaminaD = false;
+    bool FNoVax = false;
+    qint32 FVersioneXmlDll = 0;
+    bool FXmlDllNew = false;
+    qint32 FVersioneZTExe = 0;
+    bool FZTExeNew = false;
+    bool FbNuovoPat = false;
+    QString FRegione;
+    // Cached vaccine code lists per campaign.
+    QString FListaInfluenza, FListaPneumococco, FListaMeningococco, FListaTetano, FListaCovid, FListaZoster;
+    bool FbHaTabellaAttributi = false;
+    // The vaccinating user's fiscal code, kept while consecutive rows name the same user.
+    QString sPrevInoculatore;
+    QString sPrevCodiceFiscaleInoculatore;
 };
 
 // The main window of the running program (the entry's form variable).

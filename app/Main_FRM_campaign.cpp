@@ -2,6 +2,7 @@
 // and the doctor and campaign labels.
 #include "app/Main_FRM.h"
 
+#include "app/campaign.h"
 #include "app/user.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
@@ -38,40 +39,40 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     f.edt_coorte2->setEnabled(false);
     f.btn_save_csv->setVisible(false);
     f.btn_save_csv->setEnabled(false);
-    // Eligible patients are searched for the influenza and pneumococcal campaigns only.
-    const bool eligible = value == VAC_INFLUENZA || value == VAC_PNEUMOCOCCO;
+    const DatiCampagna &c = campagna(value);
+    const bool eligible = c.vaccinabili;
     f.btn_vaccinabili->setVisible(eligible);
     f.btn_vaccinabili->setEnabled(eligible);
     f.btn_StampaVaccinabili->setVisible(eligible);
     f.btn_Salva_Vaccinabili->setVisible(eligible);
     f.btn_Salva->setVisible(true);
     f.btn_Salva->setEnabled(false);
-    if (value != VAC_INFLUENZA)
+    if (!c.vistaVitaminaD)
         f.btn_save->setEnabled(false);
-    if (value == VAC_INFLUENZA) {
+    if (c.fileRegionale) {
         f.btn_save_csv->setVisible(true);
         f.btn_save_csv->setEnabled(false);
     }
-    if (value == VAC_PNEUMOCOCCO) {
+    if (c.coorti) {
         for (QWidget *w : cohort)
             w->setVisible(true);
         f.edt_coorte1->setEnabled(true);
         f.edt_coorte2->setEnabled(true);
     }
     if (changed) {
-        emptyDataSet(ClientDSQuorvel);
-        nVac = 0;
-        emptyDataSet(PazientiDS);
+        emptyDataSet(FClientDSQuorvel);
+        FnVac = 0;
+        emptyDataSet(FPazientiDS);
     }
 }
 
 void TfrmMain::SetvitaminaD(bool value)
 {
-    if (FTipo != VAC_INFLUENZA)
+    if (!campagna(FTipo).vistaVitaminaD)
         return;
     FvitaminaD = value;
-    if (ClientDSQuorvel)
-        ClientDSQuorvel->setFiltered(value);
+    if (FClientDSQuorvel)
+        FClientDSQuorvel->setFiltered(value);
     m_ui->btn_Salva->setEnabled(!value);
     m_ui->btn_StampaVaccinabili->setVisible(!value);
 }
@@ -131,11 +132,21 @@ void TfrmMain::chk_zosterClick()
     SetvitaminaD(false);
 }
 
+bool TfrmMain::VistaVitaminaD() const
+{
+    return campagna(FTipo).vistaVitaminaD && FvitaminaD;
+}
+
+bool TfrmMain::FileRegionale() const
+{
+    return FRegione == QLatin1String("130") && campagna(FTipo).fileRegionale;
+}
+
 void TfrmMain::rbEsecutoreClick() { AggiornaLabelDottore(); }
 
 bool TfrmMain::ClientDSQuorvelFilterRecord(platform::ClientDataSet &dataSet)
 {
-    if (FTipo != VAC_INFLUENZA || !FvitaminaD)
+    if (!VistaVitaminaD())
         return true;
     if (dataSet.fieldByName(QStringLiteral("Fascia")).asString() != QLatin1String("65"))
         return false;
@@ -150,14 +161,14 @@ void TfrmMain::MostraGriglia(bool b)
     if (b) {
         f.GridQuorvel->setVisible(true);
         f.GridPazienti->setVisible(false);
-        ClientDSQuorvel->fieldByName(QStringLiteral("id")).setVisible(false);
-        ClientDSQuorvel->fieldByName(QStringLiteral("idrow")).setVisible(false);
+        FClientDSQuorvel->fieldByName(QStringLiteral("id")).setVisible(false);
+        FClientDSQuorvel->fieldByName(QStringLiteral("idrow")).setVisible(false);
         f.btn_save->setVisible(true);
         f.btn_Salva->setVisible(true);
         f.btn_save_csv->setVisible(false);
-        if (FTipo == VAC_INFLUENZA || FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
+        if (campagna(FTipo).spegneRegistroInGriglia)
             f.btn_save_csv->setEnabled(false);
-        if (FRegione == QLatin1String("130") && FTipo == VAC_INFLUENZA) {
+        if (FileRegionale()) {
             f.btn_save_csv->setVisible(true);
             f.btn_save_csv->setEnabled(true);
         }
@@ -181,24 +192,16 @@ void TfrmMain::GridQuorvelTitleClick(QTableView *grid, int column)
     if (!model || !model->dataSet() || !field)
         return;
     // One index serves both grids: a column the clicked grid lacks is simply not there to unbold.
-    if (PreviousColumnIndex >= 0)
-        model->setTitleBold(PreviousColumnIndex, false);
+    if (FPreviousColumnIndex >= 0)
+        model->setTitleBold(FPreviousColumnIndex, false);
     model->setTitleBold(column, true);
-    PreviousColumnIndex = column;
+    FPreviousColumnIndex = column;
     model->dataSet()->setIndexFieldNames(field->fieldName());
 }
 
 QString TfrmMain::DammiNomeCampagna() const
 {
-    switch (FTipo) {
-    case VAC_INFLUENZA: return QStringLiteral("influenza");
-    case VAC_PNEUMOCOCCO: return QStringLiteral("pneumococco");
-    case VAC_MENINGOCOCCO: return QStringLiteral("meningococco");
-    case VAC_ANTITETANICA: return QStringLiteral("tetano");
-    case VAC_COVID: return QStringLiteral("Covid");
-    case VAC_ZOSTER: return QStringLiteral("herpes zoster");
-    }
-    return QString();
+    return QString::fromUtf16(campagna(FTipo).nomeFile);
 }
 
 void TfrmMain::AggiornaLabelDottore()

@@ -1,6 +1,8 @@
 // The main window: eligibility categories, age thresholds and the risk-condition code lists.
 #include "app/Main_FRM.h"
 
+#include "app/campaign.h"
+
 #include <array>
 
 namespace {
@@ -74,7 +76,7 @@ bool InLista(const QString &chiave, const char16_t *lista)
 bool TfrmMain::SuperaEtaSoglia(typeVaccino tipo, double dataRiferimento, double dataNascita)
 {
     const qint32 eta = CalcolaEta(dataRiferimento, dataNascita);
-    return tipo == VAC_INFLUENZA ? eta >= 60 : eta >= 65;
+    return eta >= campagna(tipo).etaSoglia;
 }
 
 bool TfrmMain::IsEsenzioneARischio(const QString &codice)
@@ -103,8 +105,7 @@ bool TfrmMain::IsDiagnosiARischio(const QString &codice, bool &gravidanza)
 QString TfrmMain::DescrizioneCategoria(const QString &categoria) const
 {
     if (categoria == u"1")
-        return FTipo == VAC_INFLUENZA ? QStringLiteral("Soggetti di età pari o superiore a 60 anni")
-                                      : QStringLiteral("Soggetti di età pari o superiore a 65 anni");
+        return campagna(FTipo).descrizioneEtaSoglia();
     if (categoria == u"2")
         return QStringLiteral("Soggetti con condizioni di rischio");
     if (categoria == u"3")

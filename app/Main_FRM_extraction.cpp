@@ -1,7 +1,10 @@
 // Extraction of the vaccinations and refusals of the campaign and period into ClientDSQuorvel.
 #include "app/Main_FRM.h"
 
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
+#include "app/hostobject.h"
+#include "app/recapiti.h"
 #include "app/user.h"
 #include "app/walkguard.h"
 #include "bridge/tools.h"
@@ -11,9 +14,88 @@
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
+#include <optional>
+#include <span>
+
 namespace {
 
 const QString kDataHost = QStringLiteral("yyyy-mm-dd");
+
+// Where a grid field of a vaccination row comes from: the current patient or the vaccination.
+enum class Fonte { Paziente, Vaccino };
+// Which rows carry it.
+enum class Quando { Sempre, Rifiuto, Eseguita, NuovoPat };
+// How the host's text goes into the field.
+enum class Valore { Testo, Esadecimale, Primi60, SoloSeVero };
+
+struct Attributo {
+    const char16_t *campo;
+    Fonte fonte;
+    const char16_t *attributo;
+    Quando quando = Quando::Sempre;
+    Valore valore = Valore::Testo;
+};
+
+// The fields of a row in the order the host is asked for them, split where a step of its own
+// (the birth date and contacts, the vaccinating user) comes in between.
+const Attributo kAnagrafica[] = {
+    {u"id", Fonte::Paziente, u"id_paziente_zt", Quando::Sempre, Valore::Esadecimale},
+    {u"idrow", Fonte::Vaccino, u"id_vaccino_zt", Quando::Sempre, Valore::Esadecimale},
+    {u"CodiceFiscale", Fonte::Paziente, u"codice_fiscale"},
+    {u"Cognome", Fonte::Paziente, u"cognome"},
+    {u"Nome", Fonte::Paziente, u"nome"},
+    {u"Sesso", Fonte::Paziente, u"sesso"},
+    {u"comune_residenza", Fonte::Paziente, u"residenza_comune"},
+};
+const Attributo kSomministrazione[] = {
+    {u"no_vax", Fonte::Vaccino, u"codice_no_vax", Quando::Rifiuto},
+    {u"Minsan", Fonte::Vaccino, u"codice_minsan", Quando::Eseguita},
+    {u"Farmaco", Fonte::Vaccino, u"nome_farmaco", Quando::Eseguita},
+    {u"Lotto", Fonte::Vaccino, u"lotto_e_scadenza", Quando::Eseguita},
+    {u"Dose", Fonte::Vaccino, u"numero_richiamo", Quando::Eseguita},
+    {u"Categoria_Sanitaria", Fonte::Vaccino, u"codice_zt_categoria_rischio_vaccino_sani", Quando::NuovoPat},
+    {u"Categoria_Sanitaria_reg", Fonte::Vaccino, u"codice_reg_zt_categoria_rischio_vaccino_sani", Quando::NuovoPat},
+    {u"Condizione", Fonte::Vaccino, u"codice_zt_categoria_rischio_vaccino_cond", Quando::NuovoPat},
+    {u"Condizione_reg", Fonte::Vaccino, u"codice_reg_zt_categoria_rischio_vaccino_cond", Quando::NuovoPat},
+    {u"Categoria Sanitaria Descrizione", Fonte::Vaccino, u"descrizione_zt_categoria_rischio_vaccino_sani", Quando::NuovoPat,
+     Valore::Primi60},
+    {u"Condizione Descrizione", Fonte::Vaccino, u"descrizione_zt_categoria_rischio_vaccino_cond", Quando::NuovoPat,
+     Valore::Primi60},
+    {u"Categoria Descrizione", Fonte::Vaccino, u"nome_categoria_rischio_vaccino"},
+    {u"Categoria", Fonte::Vaccino, u"codice_zt_categoria_rischio_vaccino"},
+    {u"Nota", Fonte::Vaccino, u"breve_nota_vaccino"},
+};
+const Attributo kEsecuzione[] = {
+    {u"luogo_esecuzione", Fonte::Vaccino, u"luogo_esecuzione"},
+    {u"vaccino_fornito_da_asl", Fonte::Vaccino, u"vaccino_fornito_da_asl", Quando::Sempre, Valore::SoloSeVero},
+    {u"data_scadenza_lotto", Fonte::Vaccino, u"data_scadenza_lotto"},
+    {u"numero_lotto", Fonte::Vaccino, u"lotto"},
+};
+
+platform::Field &campoDi(platform::ClientDataSet &ds, const char16_t *nome) { return ds.fieldByName(QString::fromUtf16(nome)); }
+
+// Fills the fields of a table on the row being appended, asking the host in the table's order.
+void scriviAttributi(std::span<const Attributo> tabella, platform::ClientDataSet &ds, Tzt_wrap_quenbrik &quenbrik,
+                     OggettoHost &vaccini, bool bNoVax, bool bNuovoPat)
+{
+    for (const Attributo &a : tabella) {
+        if ((a.quando == Quando::Rifiuto && !bNoVax) || (a.quando == Quando::Eseguita && bNoVax)
+            || (a.quando == Quando::NuovoPat && !bNuovoPat))
+            continue;
+        const QString nome = QString::fromUtf16(a.attributo);
+        const QString testo = a.fonte == Fonte::Paziente ? quenbrik.leggi_attributo(nome) : vaccini.attributo(nome);
+        platform::Field &campo = campoDi(ds, a.campo);
+        switch (a.valore) {
+        case Valore::Testo: campo.setAsString(testo); break;
+        case Valore::Esadecimale: campo.setAsString(tools::string2hex(testo)); break;
+        case Valore::Primi60: campo.setAsString(testo.left(60)); break;
+        case Valore::SoloSeVero:
+            if (tools::string2logic(testo))
+                campo.setAsString(QStringLiteral("1"));
+            break;
+        }
+    }
+}
 
 } // namespace
 
@@ -25,10 +107,10 @@ bool TfrmMain::AvviaEstrazione(bool bNoVax)
     FNoVax = bNoVax;
     try {
         EstraiVaccinazioni();
-        DSQuorvel->showLoaded();
+        FDSQuorvel->showLoaded();
         return true;
     } catch (const std::exception &e) {
-        DSQuorvel->showLoaded();
+        FDSQuorvel->showLoaded();
         // A failed or half-built result is never sent to the regional registry.
         f.btn_save_csv->setEnabled(false);
         // The buttons come back so that the extraction can be run again.
@@ -62,62 +144,91 @@ void TfrmMain::EstraiVaccinazioni()
 {
     Ui::frmMain &f = *m_ui;
     Tzt_wrap_quenbrik &q = *FQuenbrik;
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
-    auto campo = [&ds](const char16_t *nome) -> platform::Field & { return ds.fieldByName(QString::fromUtf16(nome)); };
-    auto influenza = [&f] { return f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked(); };
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
 
     FFascia->SetTipo(FTipo);
     InizializzaCampagna();
     MostraGriglia(true);
     const bool bSoloAsl = f.chk_solo_asl->isChecked();
+    const QString sFiltro = FiltroVaccinazioni();
 
-    const QString sFiltro = QStringLiteral("codice=%")
-        + (FZTExeNew && f.rbEsecutore->isChecked() ? QStringLiteral("|esecutore=") : QStringLiteral("|titolare="))
-        + User()->CodiceMedico() + QStringLiteral("|dalla_data=")
-        + f.edt_Dal->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|alla_data=")
-        + f.edt_Al->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("|filtro_quorvel_eseguiti");
-
-    QString hVaccini = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
-    const QString hDosiPrecedenti = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
-    const QString hNuovo = q.new_object(QStringLiteral("i_vaccino"), QString());
-    if (tools::is_blank(hNuovo)) {
-        FbNuovoPat = false;
-    } else {
-        q.destroy_object(hVaccini);
-        hVaccini = hNuovo;
-        FbNuovoPat = true;
-    }
-    auto leggiV = [&q, &hVaccini](const QString &sAttributo) {
-        return q.call_method_pipe(hVaccini, QStringLiteral("leggi_attributo"), sAttributo);
-    };
-    auto leggiP = [&q](const QString &sAttributo) { return q.leggi_attributo(sAttributo); };
+    // The objects stay with the host after the walk.
+    QString hDosiPrecedenti;
+    OggettoHost vaccini(q, CreaOggettiVaccini(hDosiPrecedenti), OggettoHost::Fine::LasciaAperto);
+    OggettoHost dosiPrecedenti(q, hDosiPrecedenti, OggettoHost::Fine::LasciaAperto);
 
     AzzeraErroreHost();
-    const qint32 n = IsIdPerFiltro(User()->CodiceMedico())
-        ? tools::string2int(q.call_method_pipe(hVaccini, QStringLiteral("carica"), sFiltro), 10)
-        : 0;
+    const qint32 n = IsIdPerFiltro(User()->CodiceMedico()) ? vaccini.carica(sFiltro) : 0;
     sPrevInoculatore.clear();
     sPrevCodiceFiscaleInoculatore.clear();
 
     WalkGuard cammino(this, f.btn_Carica, ControlliDelCammino(), &ds, f.GridQuorvel);
     // Emptied at once: row by row, a large earlier result cost a grid update per row.
     ds.emptyDataSet();
-    nVac = 0;
+    FnVac = 0;
     VerificaCaricamento();
+    PresentaCampiVaccinazioni();
 
-    // Field presentation.
+    for (qint32 i = 1; i <= n; ++i) {
+        if (!cammino.progress(i, n))
+            break;
+        vaccini.vaiARiga(i);
+        const std::optional<RigaVaccinazione> riga = AccettaVaccinazione(vaccini, bSoloAsl);
+        if (!riga)
+            continue;
+        ++FnVac;
+        ds.append();
+        ScriviVaccinazione(*riga, vaccini, dosiPrecedenti);
+        ds.post();
+    }
+
+    BloccaCampiVaccinazioni();
+    cammino.finish();
+    f.btn_Salva->setEnabled(true);
+    f.btn_save->setEnabled(true);
+    f.btn_save_csv->setVisible(FileRegionale());
+    f.btn_save_csv->setEnabled(FileRegionale());
+    ds.setFiltered(FvitaminaD);
+}
+
+QString TfrmMain::CreaOggettiVaccini(QString &hDosiPrecedenti)
+{
+    // The vaccinations come from the newer vaccination object when the host has one, which also
+    // brings the health categories.
+    Tzt_wrap_quenbrik &q = *FQuenbrik;
+    QString hVaccini = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
+    hDosiPrecedenti = q.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
+    const QString hNuovo = q.new_object(QStringLiteral("i_vaccino"), QString());
+    FbNuovoPat = !tools::is_blank(hNuovo);
+    if (FbNuovoPat) {
+        q.destroy_object(hVaccini);
+        hVaccini = hNuovo;
+    }
+    return hVaccini;
+}
+
+QString TfrmMain::FiltroVaccinazioni() const
+{
+    const Ui::frmMain &f = *m_ui;
+    return QStringLiteral("codice=%")
+        + (FZTExeNew && f.rbEsecutore->isChecked() ? QStringLiteral("|esecutore=") : QStringLiteral("|titolare="))
+        + User()->CodiceMedico() + QStringLiteral("|dalla_data=") + f.edt_Dal->date().toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral("|alla_data=") + f.edt_Al->date().toString(QStringLiteral("yyyy-MM-dd"))
+        + QStringLiteral("|filtro_quorvel_eseguiti");
+}
+
+void TfrmMain::PresentaCampiVaccinazioni()
+{
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
+    const DatiCampagna &c = campagna(FTipo);
+    auto campo = [&ds](const char16_t *nome) -> platform::Field & { return campoDi(ds, nome); };
     campo(u"id").setVisible(false);
     campo(u"idrow").setVisible(false);
     for (const char16_t *nome : {u"Data", u"Cognome", u"Nome", u"CodiceFiscale", u"Sesso", u"DataNascita", u"Telefono",
                                  u"Cellulare", u"Indirizzo", u"Età", u"EMail", u"Fascia"})
         campo(nome).setReadOnly(false);
-    if (influenza()) {
-        campo(u"Fascia").setTitle(QStringLiteral("Fascia"));
-        campo(u"Fascia").setVisible(true);
-    } else {
-        campo(u"Fascia").setTitle(QStringLiteral("Età"));
-        campo(u"Fascia").setVisible(false);
-    }
+    campo(u"Fascia").setTitle(c.fasciaVisibile ? QStringLiteral("Fascia") : QStringLiteral("Età"));
+    campo(u"Fascia").setVisible(c.fasciaVisibile);
     for (const char16_t *nome : {u"Tipo", u"Categoria", u"Categoria Descrizione"})
         campo(nome).setReadOnly(false);
     if (!FbNuovoPat) {
@@ -127,142 +238,99 @@ void TfrmMain::EstraiVaccinazioni()
     }
     for (const char16_t *nome : {u"Minsan", u"Farmaco", u"Lotto", u"Nota"})
         campo(nome).setReadOnly(false);
-    const bool bSenzaCategoria = FTipo == VAC_MENINGOCOCCO || FTipo == VAC_ANTITETANICA;
     for (const char16_t *nome : {u"Categoria", u"Categoria Descrizione", u"SecondaDose", u"comune_residenza"})
-        campo(nome).setVisible(!bSenzaCategoria);
-    campo(u"Dose").setVisible(FTipo == VAC_ANTITETANICA || FTipo == VAC_COVID || FTipo == VAC_ZOSTER);
+        campo(nome).setVisible(!c.senzaCategoria);
+    campo(u"Dose").setVisible(c.dose);
     for (const char16_t *nome : {u"Minsan", u"Farmaco", u"Lotto"})
         campo(nome).setVisible(!FNoVax);
     campo(u"no_vax").setVisible(FNoVax);
+}
 
-    for (qint32 i = 1; i <= n; ++i) {
-        if (!cammino.progress(i, n))
-            break;
-        q.call_method_pipe(hVaccini, QStringLiteral("setrow"), QString::number(i));
-
-        if (bSoloAsl && !tools::string2logic(leggiV(QStringLiteral("vaccino_fornito_da_asl"))))
-            continue;
-        const QString sCodice = leggiV(QStringLiteral("codice_zt_vaccino"));
-        if (!IsVaccinoDelTipoScelto(sCodice))
-            continue;
-        const QString sChiavePaziente = tools::string2hex(leggiV(QStringLiteral("id_paziente_zt")));
-        q.select_single(sChiavePaziente);
-        const bool bRifiuto = IsRifiuto(leggiV(QStringLiteral("vaccino_flag_vari")));
-        if (bRifiuto != FNoVax)
-            continue;
-        const double dEsecuzione = tools::string2date(leggiV(QStringLiteral("data_esecuzione")), kDataHost);
-        if (!f.cbx_anche_non_in_carico->isChecked()) {
-            const double dScelta = tools::string2date(leggiP(QStringLiteral("data_scelta")), kDataHost);
-            const double dRevoca = tools::string2date(leggiP(QStringLiteral("data_revoca")), kDataHost);
-            if (dScelta > dEsecuzione || (dEsecuzione > dRevoca && dRevoca > 0))
-                continue;
-        }
-
-        ++nVac;
-        ds.append();
-        campo(u"id").setAsString(tools::string2hex(leggiP(QStringLiteral("id_paziente_zt"))));
-        campo(u"idrow").setAsString(tools::string2hex(leggiV(QStringLiteral("id_vaccino_zt"))));
-        campo(u"Tipo").setAsString(sCodice);
-        campo(u"Data").setAsDateTime(dEsecuzione);
-        campo(u"CodiceFiscale").setAsString(leggiP(QStringLiteral("codice_fiscale")));
-        campo(u"Cognome").setAsString(leggiP(QStringLiteral("cognome")));
-        campo(u"Nome").setAsString(leggiP(QStringLiteral("nome")));
-        campo(u"Sesso").setAsString(leggiP(QStringLiteral("sesso")));
-        campo(u"comune_residenza").setAsString(leggiP(QStringLiteral("residenza_comune")));
-        const double dNascita = tools::string2date(leggiP(QStringLiteral("data_nascita")), kDataHost);
-        campo(u"DataNascita").setAsDateTime(dNascita);
-        campo(u"Telefono").setAsString(leggiP(QStringLiteral("telefono")));
-        campo(u"Cellulare").setAsString(leggiP(QStringLiteral("persona\\telefono_cellulare")));
-        const QString sVia = leggiP(QStringLiteral("persona\\domicilio\\indirizzo\\via_piazza"));
-        const QString sCivico = leggiP(QStringLiteral("persona\\domicilio\\indirizzo\\numero_civico"));
-        const QString sCap = leggiP(QStringLiteral("persona\\domicilio\\indirizzo\\cap"));
-        const QString sComune = leggiP(QStringLiteral("persona\\domicilio\\indirizzo\\comune"));
-        const QString sProvincia = leggiP(QStringLiteral("persona\\domicilio\\indirizzo\\sigla_provincia"));
-        campo(u"Indirizzo").setAsString(sVia + QStringLiteral(" ") + sCivico + QStringLiteral(" ") + sCap
-                                        + QStringLiteral(" ") + sComune + QStringLiteral(" (") + sProvincia
-                                        + QStringLiteral(")"));
-        const qint32 iEta = CalcolaEta(dEsecuzione, dNascita);
-        campo(u"Età").setAsString(QString::number(iEta));
-        campo(u"EMail").setAsString(leggiP(QStringLiteral("persona\\e-mail")));
-        if (FNoVax) {
-            campo(u"no_vax").setAsString(leggiV(QStringLiteral("codice_no_vax")));
-        } else {
-            campo(u"Minsan").setAsString(leggiV(QStringLiteral("codice_minsan")));
-            campo(u"Farmaco").setAsString(leggiV(QStringLiteral("nome_farmaco")));
-            campo(u"Lotto").setAsString(leggiV(QStringLiteral("lotto_e_scadenza")));
-            campo(u"Dose").setAsString(leggiV(QStringLiteral("numero_richiamo")));
-        }
-        if (FbNuovoPat) {
-            campo(u"Categoria_Sanitaria").setAsString(leggiV(QStringLiteral("codice_zt_categoria_rischio_vaccino_sani")));
-            campo(u"Categoria_Sanitaria_reg")
-                .setAsString(leggiV(QStringLiteral("codice_reg_zt_categoria_rischio_vaccino_sani")));
-            campo(u"Condizione").setAsString(leggiV(QStringLiteral("codice_zt_categoria_rischio_vaccino_cond")));
-            campo(u"Condizione_reg").setAsString(leggiV(QStringLiteral("codice_reg_zt_categoria_rischio_vaccino_cond")));
-            campo(u"Categoria Sanitaria Descrizione")
-                .setAsString(leggiV(QStringLiteral("descrizione_zt_categoria_rischio_vaccino_sani")).left(60));
-            campo(u"Condizione Descrizione")
-                .setAsString(leggiV(QStringLiteral("descrizione_zt_categoria_rischio_vaccino_cond")).left(60));
-        }
-        campo(u"Categoria Descrizione").setAsString(leggiV(QStringLiteral("nome_categoria_rischio_vaccino")));
-        const QString sCategoria = leggiV(QStringLiteral("codice_zt_categoria_rischio_vaccino"));
-        campo(u"Categoria").setAsString(sCategoria);
-        campo(u"Nota").setAsString(leggiV(QStringLiteral("breve_nota_vaccino")));
-        campo(u"SecondaDose").setAsString(QString());
-
-        const QString sInoculatore = leggiV(QStringLiteral("id_inoculatore_zt"));
-        if (sInoculatore != sPrevInoculatore) {
-            sPrevCodiceFiscaleInoculatore = LeggiAttributoUtente(sInoculatore, QStringLiteral("codice_fiscale"));
-            sPrevInoculatore = sInoculatore;
-        }
-        campo(u"CodiceFiscalePrescrittore").setAsString(sPrevCodiceFiscaleInoculatore);
-        campo(u"luogo_esecuzione").setAsString(leggiV(QStringLiteral("luogo_esecuzione")));
-        if (tools::string2logic(leggiV(QStringLiteral("vaccino_fornito_da_asl"))))
-            campo(u"vaccino_fornito_da_asl").setAsString(QStringLiteral("1"));
-        campo(u"data_scadenza_lotto").setAsString(leggiV(QStringLiteral("data_scadenza_lotto")));
-        campo(u"numero_lotto").setAsString(leggiV(QStringLiteral("lotto")));
-        campo(u"Fascia").setAsString(FFascia->DecodeFascia(iEta, dNascita));
-
-        // Over the campaign's threshold age a vaccination without a host category counts as given
-        // for age.
-        if (sCategoria.isEmpty()) {
-            if (iEta >= 60 && influenza()) {
-                campo(u"Categoria").setAsString(QStringLiteral("A01"));
-                campo(u"Categoria Descrizione").setAsString(QStringLiteral("Soggetti di età pari o superiore a 60 anni"));
-            } else if (iEta >= 65 && f.chk_pneumococco->isChecked()) {
-                campo(u"Categoria").setAsString(QStringLiteral("A01"));
-                campo(u"Categoria Descrizione").setAsString(QStringLiteral("Soggetti di età pari o superiore a 65 anni"));
-            }
-        }
-
-        if (iEta < 10) {
-            campo(u"SecondaDose").setAsString(QStringLiteral("0"));
-            const QString sFiltroDosi = QStringLiteral("codice=") + sChiavePaziente + QStringLiteral("|dalla_data=")
-                + tools::date2string(dEsecuzione - 150, kDataHost) + QStringLiteral("|alla_data=")
-                + tools::date2string(dEsecuzione - 1, kDataHost) + QStringLiteral("|filtro_quorvel_eseguiti");
-            const qint32 m = tools::string2int(q.call_method_pipe(hDosiPrecedenti, QStringLiteral("carica"), sFiltroDosi), 10);
-            for (qint32 j = 1; j <= m; ++j) {
-                q.call_method_pipe(hDosiPrecedenti, QStringLiteral("setrow"), QString::number(j));
-                const QString sCodiceDose =
-                    q.call_method_pipe(hDosiPrecedenti, QStringLiteral("leggi_attributo"), QStringLiteral("codice_zt_vaccino"));
-                if (IsVaccinoDelTipoScelto(sCodiceDose)
-                    && !IsRifiuto(q.call_method_pipe(hDosiPrecedenti, QStringLiteral("leggi_attributo"),
-                                                     QStringLiteral("vaccino_flag_vari"))))
-                    campo(u"SecondaDose").setAsString(QStringLiteral("1"));
-            }
-        }
-        ds.post();
-    }
-
+void TfrmMain::BloccaCampiVaccinazioni()
+{
     for (const char16_t *nome : {u"Data", u"Cognome", u"Nome", u"CodiceFiscale", u"Sesso", u"DataNascita", u"Telefono",
                                  u"Cellulare", u"Indirizzo", u"EMail", u"Fascia", u"Tipo"})
-        campo(nome).setReadOnly(true);
-    cammino.finish();
-    f.btn_Salva->setEnabled(true);
-    f.btn_save->setEnabled(true);
-    const bool bFileRegionale = FRegione == QLatin1String("130") && FTipo == VAC_INFLUENZA;
-    f.btn_save_csv->setVisible(bFileRegionale);
-    f.btn_save_csv->setEnabled(bFileRegionale);
-    ds.setFiltered(FvitaminaD);
+        campoDi(*FClientDSQuorvel, nome).setReadOnly(true);
+}
+
+std::optional<TfrmMain::RigaVaccinazione> TfrmMain::AccettaVaccinazione(OggettoHost &vaccini, bool bSoloAsl)
+{
+    Tzt_wrap_quenbrik &q = *FQuenbrik;
+    if (bSoloAsl && !tools::string2logic(vaccini.attributo(QStringLiteral("vaccino_fornito_da_asl"))))
+        return std::nullopt;
+    RigaVaccinazione riga;
+    riga.codice = vaccini.attributo(QStringLiteral("codice_zt_vaccino"));
+    if (!IsVaccinoDelTipoScelto(riga.codice))
+        return std::nullopt;
+    riga.chiavePaziente = tools::string2hex(vaccini.attributo(QStringLiteral("id_paziente_zt")));
+    q.select_single(riga.chiavePaziente);
+    if (IsRifiuto(vaccini.attributo(QStringLiteral("vaccino_flag_vari"))) != FNoVax)
+        return std::nullopt;
+    riga.esecuzione = tools::string2date(vaccini.attributo(QStringLiteral("data_esecuzione")), kDataHost);
+    if (!m_ui->cbx_anche_non_in_carico->isChecked()) {
+        // Only while the patient was in the doctor's care.
+        const double dScelta = tools::string2date(q.leggi_attributo(QStringLiteral("data_scelta")), kDataHost);
+        const double dRevoca = tools::string2date(q.leggi_attributo(QStringLiteral("data_revoca")), kDataHost);
+        if (dScelta > riga.esecuzione || (riga.esecuzione > dRevoca && dRevoca > 0))
+            return std::nullopt;
+    }
+    return riga;
+}
+
+void TfrmMain::ScriviVaccinazione(const RigaVaccinazione &riga, OggettoHost &vaccini, OggettoHost &dosiPrecedenti)
+{
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
+    auto campo = [&ds](const char16_t *nome) -> platform::Field & { return campoDi(ds, nome); };
+    scriviAttributi(kAnagrafica, ds, *FQuenbrik, vaccini, FNoVax, FbNuovoPat);
+    campo(u"Tipo").setAsString(riga.codice);
+    campo(u"Data").setAsDateTime(riga.esecuzione);
+    const double dNascita = tools::string2date(FQuenbrik->leggi_attributo(QStringLiteral("data_nascita")), kDataHost);
+    campo(u"DataNascita").setAsDateTime(dNascita);
+    const Recapiti recapiti = leggiRecapiti(*FQuenbrik);
+    campo(u"Telefono").setAsString(recapiti.telefono);
+    campo(u"Cellulare").setAsString(recapiti.cellulare);
+    campo(u"Indirizzo").setAsString(recapiti.indirizzo());
+    const qint32 iEta = CalcolaEta(riga.esecuzione, dNascita);
+    campo(u"Età").setAsString(QString::number(iEta));
+    campo(u"EMail").setAsString(recapiti.email);
+    scriviAttributi(kSomministrazione, ds, *FQuenbrik, vaccini, FNoVax, FbNuovoPat);
+    campo(u"SecondaDose").setAsString(QString());
+
+    const QString sInoculatore = vaccini.attributo(QStringLiteral("id_inoculatore_zt"));
+    if (sInoculatore != sPrevInoculatore) {
+        sPrevCodiceFiscaleInoculatore = LeggiAttributoUtente(sInoculatore, QStringLiteral("codice_fiscale"));
+        sPrevInoculatore = sInoculatore;
+    }
+    campo(u"CodiceFiscalePrescrittore").setAsString(sPrevCodiceFiscaleInoculatore);
+    scriviAttributi(kEsecuzione, ds, *FQuenbrik, vaccini, FNoVax, FbNuovoPat);
+    campo(u"Fascia").setAsString(FFascia->DecodeFascia(iEta, dNascita));
+
+    // Over the campaign's threshold age a vaccination without a host category counts as given
+    // for age.
+    const DatiCampagna &c = campagna(FTipo);
+    if (campo(u"Categoria").asString().isEmpty() && c.categoriaPerEta && iEta >= c.etaSoglia) {
+        campo(u"Categoria").setAsString(QStringLiteral("A01"));
+        campo(u"Categoria Descrizione").setAsString(c.descrizioneEtaSoglia());
+    }
+    if (iEta < 10)
+        campo(u"SecondaDose").setAsString(DosePrecedente(dosiPrecedenti, riga) ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TfrmMain::DosePrecedente(OggettoHost &dosi, const RigaVaccinazione &riga)
+{
+    // An earlier dose of the campaign in the 150 days before this one; every row is read.
+    const QString sFiltroDosi = QStringLiteral("codice=") + riga.chiavePaziente + QStringLiteral("|dalla_data=")
+        + tools::date2string(riga.esecuzione - 150, kDataHost) + QStringLiteral("|alla_data=")
+        + tools::date2string(riga.esecuzione - 1, kDataHost) + QStringLiteral("|filtro_quorvel_eseguiti");
+    const qint32 m = dosi.carica(sFiltroDosi);
+    bool trovata = false;
+    for (qint32 j = 1; j <= m; ++j) {
+        dosi.vaiARiga(j);
+        if (IsVaccinoDelTipoScelto(dosi.attributo(QStringLiteral("codice_zt_vaccino")))
+            && !IsRifiuto(dosi.attributo(QStringLiteral("vaccino_flag_vari"))))
+            trovata = true;
+    }
+    return trovata;
 }
 
 QString TfrmMain::LeggiAttributoUtente(const QString &sUserId, const QString &sAttributo)
@@ -271,9 +339,9 @@ QString TfrmMain::LeggiAttributoUtente(const QString &sUserId, const QString &sA
     const QString sId = sUserId.size() == 7 ? tools::string2hex(sUserId) : sUserId;
     if (!IsIdPerFiltro(sId))
         return risultato;
-    const QString hProfessionista = FQuenbrik->get_hl_professionista();
-    if (tools::string2int(FQuenbrik->call_method_pipe(hProfessionista, QStringLiteral("carica"), QStringLiteral("userid=") + sId), 10) > 0)
-        risultato = FQuenbrik->call_method_pipe(hProfessionista, QStringLiteral("leggi_attributo"), sAttributo);
+    OggettoHost professionista(*FQuenbrik, FQuenbrik->get_hl_professionista(), OggettoHost::Fine::LasciaAperto);
+    if (professionista.carica(QStringLiteral("userid=") + sId) > 0)
+        risultato = professionista.attributo(sAttributo);
     return risultato;
 }
 

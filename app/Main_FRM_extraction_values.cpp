@@ -2,6 +2,7 @@
 #include "app/Main_FRM.h"
 
 #include "bridge/tools.h"
+#include "platform/oledate.h"
 
 #include <QDate>
 
@@ -15,7 +16,7 @@ QDate giornoDi(double dData)
 {
     if (!std::isfinite(dData) || std::fabs(dData) > 1e7)
         return {};
-    return QDate(1899, 12, 30).addDays(qint64(std::trunc(dData)));
+    return platform::automationDay(dData);
 }
 
 QString giornoMeseAnno(int giorno, int mese, int anno)

@@ -2,49 +2,11 @@
 #include "app/Main_FRM.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "bridge/tools.h"
 #include "ui_Main_FRM.h"
 
 namespace {
-
-// One table per campaign: codes, descriptions, lowest ages, highest ages.
-struct TabellaFasce {
-    const char16_t *codici;
-    const char16_t *descrizioni;
-    const char16_t *etaMin;
-    const char16_t *etaMax;
-};
-
-// Influenza bands 1 and 2 share the age 2, bands 4 and 5 the age 9: the first band wins.
-constexpr TabellaFasce kInfluenza{
-    u"0,4,6,8,14,17,44,59,64,65",
-    u"6-23 mesi,2-4 anni,5-6 anni,7-8 anni,9-14 anni,15-17 anni,18-44 anni,45-59 anni,60-64 anni,>65 anni",
-    u"0,2,5,7,9,15,18,45,60,65",
-    u"2,4,6,9,14,17,44,59,64,120"};
-constexpr TabellaFasce kPneumococco{
-    u"0,5,9,15,18,45,60,65",
-    u"0-4 anni,5-8 anni,9-14 anni,15-17 anni,18-44 anni,45-59 anni,60-64 anni,>65 anni",
-    u"0,5,9,15,18,45,60,65",
-    u"4,8,14,17,44,59,64,120"};
-constexpr TabellaFasce kZoster{
-    u"0,18,51,65,66,76",
-    u"0-17 anni,18-50 anni,51-64 anni,65 anni,66-75 anni,>76 anni",
-    u"0,18,51,65,66,76",
-    u"17,50,64,65,75,120"};
-constexpr TabellaFasce kNessuna{u"", u"", u"", u""};
-
-const TabellaFasce &tabella(typeVaccino tipo)
-{
-    switch (tipo) {
-    case VAC_INFLUENZA: return kInfluenza;
-    case VAC_PNEUMOCOCCO: return kPneumococco;
-    case VAC_ZOSTER: return kZoster;
-    case VAC_MENINGOCOCCO:
-    case VAC_ANTITETANICA:
-    case VAC_COVID: break;
-    }
-    return kNessuna;
-}
 
 StrArray dividi(const char16_t *testo) { return tools::string2array(QString::fromUtf16(testo), QStringLiteral(",")); }
 
@@ -57,12 +19,12 @@ QString testoNumero(qint32 n) { return tools::int2string(n, 10); }
 void TFascia::SetTipo(typeVaccino Value)
 {
     FtipoVaccino = Value;
-    const TabellaFasce &t = tabella(Value);
-    FaFasceCod = dividi(t.codici);
-    FaFasceDes = dividi(t.descrizioni);
-    FaFasceEtaMin = dividi(t.etaMin);
-    FaFasceEtaMax = dividi(t.etaMax);
-    if (Value != VAC_PNEUMOCOCCO) {
+    const DatiCampagna &c = campagna(Value);
+    FaFasceCod = dividi(c.fasceCodici);
+    FaFasceDes = dividi(c.fasceDescrizioni);
+    FaFasceEtaMin = dividi(c.fasceEtaMin);
+    FaFasceEtaMax = dividi(c.fasceEtaMax);
+    if (!c.coorti) {
         FaCoorti.clear();
         return;
     }

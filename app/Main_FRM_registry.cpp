@@ -2,6 +2,7 @@
 // region "130" (a delimited text file in the system's 8-bit code page).
 #include "app/Main_FRM.h"
 
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/frmAmbulatorio.h"
 #include "app/user.h"
@@ -111,14 +112,9 @@ QString TfrmMain::CodiceVaccinoRegione(const QString &sCodice)
     if (FRegione != QLatin1String("130"))
         return {};
     // Tetanus before meningococcal: the first list holding the code decides.
-    static const struct {
-        typeVaccino tipo;
-        const char *classe;
-    } classi[] = {{VAC_INFLUENZA, "INFL"},  {VAC_PNEUMOCOCCO, "PCV"}, {VAC_ANTITETANICA, "TET"},
-                  {VAC_MENINGOCOCCO, "MCV"}, {VAC_COVID, "COVID"},    {VAC_ZOSTER, "VARZV"}};
-    for (const auto &c : classi) {
-        if (IsVaccinoTipo(sCodice, c.tipo))
-            return QString::fromLatin1(c.classe);
+    for (const typeVaccino tipo : {VAC_INFLUENZA, VAC_PNEUMOCOCCO, VAC_ANTITETANICA, VAC_MENINGOCOCCO, VAC_COVID, VAC_ZOSTER}) {
+        if (IsVaccinoTipo(sCodice, tipo))
+            return QString::fromLatin1(campagna(tipo).classeRegionale);
     }
     return QStringLiteral(" ");
 }
@@ -127,7 +123,7 @@ void TfrmMain::btn_save_csvClick()
 {
     // The registry takes the influenza vaccinations of region "130" only; the button is usable
     // only then.
-    if (FRegione != QLatin1String("130") || FTipo != VAC_INFLUENZA)
+    if (!FileRegionale())
         return;
     // Refusals would reach the registry as administered doses.
     if (FNoVax) {
@@ -143,78 +139,91 @@ void TfrmMain::btn_save_csvClick()
     if (frmDatiAmbulatorio->exec() != QDialog::Accepted)
         return;
 
-    // The same on every line: the doctor, the region and the clinic's municipality.
-    const TUser &medico = *User();
-    const QString azienda = FRegione + medico.Usl();
-    const QString istat = frmDatiAmbulatorio->ISTATAmbulatorio();
-    const QString comune = frmDatiAmbulatorio->ComuneAmbulatorio();
-
     // Every line is built and checked before anything is written.
     QList<QStringList> righe;
-    try {
-        platform::ClientDataSet &ds = *ClientDSQuorvel;
-        auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
-        ds.first();
-        // While the vitamin-D view is on, only the records it keeps are counted and visited.
-        const int nRecord = ds.recordCount();
-        for (int i = 0; i < nRecord; ++i) {
-            const double data = ds.fieldByName(QStringLiteral("Data")).asDateTime();
-            const QString dose = testo("Dose");
-            const QStringList campi{
-                medico.CodiceRegionale() + QStringLiteral("-") + medico.CodiceFiscale()
-                    + tools::date2string(data, QStringLiteral("-yyyymmdd-")) + testo("id") + QStringLiteral("-") + testo("idrow"),
-                QStringLiteral("1"),
-                testo("CodiceFiscale"),
-                QString(),
-                QString(),
-                FormattaData(data),
-                CodiceVaccinoRegione(testo("Tipo")),
-                tools::is_blank(dose) ? QStringLiteral("1") : dose,
-                testo("Minsan"),
-                testo("numero_lotto"),
-                ConvertiData(testo("data_scadenza_lotto"), QStringLiteral("yyyy-mm-dd"), QStringLiteral("dd-mm-yyyy")),
-                QString(),
-                QString(),
-                QString(),
-                QString(),
-                FRegione,
-                QStringLiteral("100"),
-                istat,
-                comune,
-                medico.CodiceFiscale(),
-                medico.NomeMedico(),
-                medico.CognomeMedico(),
-                azienda,
-                QStringLiteral("01"),
-                medico.CodiceFiscale(),
-                medico.NomeMedico(),
-                medico.CognomeMedico(),
-                azienda,
-                QStringLiteral("3"),
-            };
-            for (qsizetype c = 0; c < campi.size(); ++c) {
-                if (std::none_of(campi.at(c).cbegin(), campi.at(c).cend(), carattereNonAmmesso))
-                    continue;
-                const QString paziente = testo("Cognome") + QStringLiteral(" ") + testo("Nome") + QStringLiteral(" (")
-                                         + testo("CodiceFiscale") + QStringLiteral(")");
-                platform::ui().messageBox({messaggioValoreNonAmmesso(paziente, c, campi.at(c)), QStringLiteral("Errore"), platform::mb::OK, this});
-                return;
-            }
-            righe << campi;
-            ds.next();
-        }
-    } catch (const std::exception &e) {
-        // Nothing has been written yet.
-        platform::ui().showException(exceptionText(e));
+    bool complete = false;
+    if (!runShowingError([&] {
+            complete = RigheRegistro(frmDatiAmbulatorio->ISTATAmbulatorio(), frmDatiAmbulatorio->ComuneAmbulatorio(), righe);
+        })
+        || !complete)
         return;
-    }
 
     const QDate dal = m_ui->edt_Dal->date();
     QString sNomeFile = User()->CodiceFiscale() + QStringLiteral("_") + QStringLiteral("%1").arg(dal.year(), 4, 10, QLatin1Char('0'))
                         + QStringLiteral(".csv");
     if (!ScegliFile(this, QString(), QStringLiteral("File csv|*.csv"), QStringLiteral(".\\"), QStringLiteral("Report"), sNomeFile))
         return;
+    ScriviFileRegistro(sNomeFile, righe);
+}
 
+bool TfrmMain::RigheRegistro(const QString &istat, const QString &comune, QList<QStringList> &righe)
+{
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
+    auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
+    ds.first();
+    // While the vitamin-D view is on, only the records it keeps are counted and visited.
+    const int nRecord = ds.recordCount();
+    for (int i = 0; i < nRecord; ++i) {
+        const QStringList campi = RigaRegistro(istat, comune);
+        for (qsizetype c = 0; c < campi.size(); ++c) {
+            if (std::none_of(campi.at(c).cbegin(), campi.at(c).cend(), carattereNonAmmesso))
+                continue;
+            const QString paziente = testo("Cognome") + QStringLiteral(" ") + testo("Nome") + QStringLiteral(" (")
+                                     + testo("CodiceFiscale") + QStringLiteral(")");
+            platform::ui().messageBox({messaggioValoreNonAmmesso(paziente, c, campi.at(c)), QStringLiteral("Errore"), platform::mb::OK, this});
+            return false;
+        }
+        righe << campi;
+        ds.next();
+    }
+    return true;
+}
+
+QStringList TfrmMain::RigaRegistro(const QString &istat, const QString &comune)
+{
+    // The same on every line: the doctor, the region and the clinic's municipality.
+    const TUser &medico = *User();
+    const QString azienda = FRegione + medico.Usl();
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
+    auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
+    const double dataEsecuzione = ds.fieldByName(QStringLiteral("Data")).asDateTime();
+    const QString dose = testo("Dose");
+    return {
+        medico.CodiceRegionale() + QStringLiteral("-") + medico.CodiceFiscale()
+            + tools::date2string(dataEsecuzione, QStringLiteral("-yyyymmdd-")) + testo("id") + QStringLiteral("-") + testo("idrow"),
+        QStringLiteral("1"),
+        testo("CodiceFiscale"),
+        QString(),
+        QString(),
+        FormattaData(dataEsecuzione),
+        CodiceVaccinoRegione(testo("Tipo")),
+        tools::is_blank(dose) ? QStringLiteral("1") : dose,
+        testo("Minsan"),
+        testo("numero_lotto"),
+        ConvertiData(testo("data_scadenza_lotto"), QStringLiteral("yyyy-mm-dd"), QStringLiteral("dd-mm-yyyy")),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        FRegione,
+        QStringLiteral("100"),
+        istat,
+        comune,
+        medico.CodiceFiscale(),
+        medico.NomeMedico(),
+        medico.CognomeMedico(),
+        azienda,
+        QStringLiteral("01"),
+        medico.CodiceFiscale(),
+        medico.NomeMedico(),
+        medico.CognomeMedico(),
+        azienda,
+        QStringLiteral("3"),
+    };
+}
+
+void TfrmMain::ScriviFileRegistro(const QString &sNomeFile, const QList<QStringList> &righe)
+{
     // The new file replaces an earlier one only once it is complete; something that cannot be
     // replaced (a folder of that name, a read-only file) is told before anything is written.
     const QFileInfo destinazione(sNomeFile);

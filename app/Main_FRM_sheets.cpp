@@ -3,11 +3,13 @@
 #include "app/Main_FRM.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "bridge/tools.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/oledate.h"
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
@@ -28,9 +30,6 @@ struct Colonna {
 const QString kCaptionExport = QStringLiteral("Export vaccinazioni");
 const QString kFiltroExcel = QStringLiteral("File excel|*.xls");
 const QString kCartellaIniziale = QStringLiteral(".\\");
-
-// The automation date of a day (days since 30 December 1899).
-double dataAutomazione(const QDate &giorno) { return double(QDate(1899, 12, 30).daysTo(giorno)); }
 
 // A name whose last four characters are not ".xls" in any case gets ".xls" appended.
 QString conEstensioneXls(const QString &sNomeFile)
@@ -158,13 +157,13 @@ bool TfrmMain::ScegliFile(QWidget *hWnd, const QString &sDefaultExt, const QStri
                           const QString &sInitialDir, const QString &sTitle, QString &sFileName)
 {
     // All five every time, so that nothing of the previous export carries over.
-    SaveDialog.title = sTitle;
-    SaveDialog.filter = sFilter;
-    SaveDialog.initialDir = sInitialDir;
-    SaveDialog.defaultExt = sDefaultExt;
-    SaveDialog.fileName = sFileName;
-    SaveDialog.owner = hWnd;
-    const std::optional<QString> chosen = platform::ui().saveFileName(SaveDialog);
+    FSaveDialog.title = sTitle;
+    FSaveDialog.filter = sFilter;
+    FSaveDialog.initialDir = sInitialDir;
+    FSaveDialog.defaultExt = sDefaultExt;
+    FSaveDialog.fileName = sFileName;
+    FSaveDialog.owner = hWnd;
+    const std::optional<QString> chosen = platform::ui().saveFileName(FSaveDialog);
     if (!chosen)
         return false;
     sFileName = *chosen;
@@ -196,15 +195,13 @@ void TfrmMain::Button1Click() {}
 
 void TfrmMain::btn_saveClick()
 {
-    try {
-        if (FTipo == VAC_MENINGOCOCCO || FTipo == VAC_ANTITETANICA)
+    // What was written is saved already; the error goes to the standard error box.
+    runShowingError([this] {
+        if (campagna(FTipo).senzaCategoria)
             SalvaExcelLista();
         else
             SalvaExcelVaccinazioni();
-    } catch (const std::exception &e) {
-        // What was written is saved already; the error goes to the standard error box.
-        platform::ui().showException(exceptionText(e));
-    }
+    });
 }
 
 void TfrmMain::SalvaExcelLista()
@@ -214,7 +211,7 @@ void TfrmMain::SalvaExcelLista()
         return;
     sNomeFile = conEstensioneXls(sNomeFile);
 
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     // These campaigns have no age bands: the column "Età" holds the age itself.
     QList<Colonna> colonne = colonneAssistito(ds);
     colonne << campo(ds, QStringLiteral("Nota"));
@@ -226,7 +223,7 @@ void TfrmMain::SalvaExcelLista()
     }
 
     const QString sTitolo = TitoloVaccinazioni(false);
-    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, nVac))
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, FnVac))
         MostraSalvato();
 }
 
@@ -234,15 +231,16 @@ void TfrmMain::SalvaExcelVaccinazioni()
 {
     QString sNomeFile = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna()
                         + (FNoVax ? QStringLiteral("_pazienti_vaccinatiNoVax_") : QStringLiteral("_pazienti_vaccinati_"))
-                        + tools::date2string(dataAutomazione(application::Now().date()), QStringLiteral("yyyy-mm-dd"))
+                        + tools::date2string(platform::toAutomationDate(application::Now().date()), QStringLiteral("yyyy-mm-dd"))
                         + QStringLiteral(".xls");
     if (!ScegliFile(this, QString(), kFiltroExcel, kCartellaIniziale, QStringLiteral("Report"), sNomeFile))
         return;
     sNomeFile = conEstensioneXls(sNomeFile);
 
-    platform::ClientDataSet &ds = *ClientDSQuorvel;
+    platform::ClientDataSet &ds = *FClientDSQuorvel;
     QList<Colonna> colonne = colonneAssistito(ds);
-    if (FTipo == VAC_COVID || FTipo == VAC_ZOSTER)
+    // Tetanus, the other campaign with doses, takes the list layout.
+    if (campagna(FTipo).dose)
         colonne << campo(ds, QStringLiteral("Dose"));
     colonne << campo(QStringLiteral("Categoria"), ds, QStringLiteral("Categoria Descrizione"));
     if (FRegione == QLatin1String("090"))
@@ -272,12 +270,12 @@ void TfrmMain::SalvaExcelVaccinazioni()
 
 QString TfrmMain::TitoloVaccinazioni(bool bCompleto) const
 {
-    const QString dal = tools::date2string(dataAutomazione(m_ui->edt_Dal->date()), QStringLiteral("dd/mm/yyyy"));
-    const QString al = tools::date2string(dataAutomazione(m_ui->edt_Al->date()), QStringLiteral("dd/mm/yyyy"));
+    const QString dal = tools::date2string(platform::toAutomationDate(m_ui->edt_Dal->date()), QStringLiteral("dd/mm/yyyy"));
+    const QString al = tools::date2string(platform::toAutomationDate(m_ui->edt_Al->date()), QStringLiteral("dd/mm/yyyy"));
     QString sTitolo = QStringLiteral("Periodo analizzato: dal ") + dal + QStringLiteral(" al ") + al + QStringLiteral(" - Vaccinazioni");
     if (FNoVax)
         sTitolo += QStringLiteral(" NON EFFETTUATE");
-    else if (bCompleto && FTipo == VAC_INFLUENZA && FvitaminaD)
+    else if (bCompleto && VistaVitaminaD())
         sTitolo += QStringLiteral(" e consegna delle fiale di vitamina D3");
     return sTitolo + QStringLiteral(" - Dr ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
            + QStringLiteral(" CF: ") + User()->CodiceFiscale();
@@ -298,7 +296,7 @@ void TfrmMain::SalvaVaccinabiliExcel()
             return;
         sNomeFile = conEstensioneXls(sNomeFile);
 
-        platform::ClientDataSet &ds = *PazientiDS;
+        platform::ClientDataSet &ds = *FPazientiDS;
         QList<Colonna> colonne{numeroRiga()};
         for (const char *nome : {"CodiceFiscale", "Cognome", "Nome", "Sesso"})
             colonne << campo(ds, QString::fromLatin1(nome));

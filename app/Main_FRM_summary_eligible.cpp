@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
@@ -21,21 +22,17 @@
 QString TfrmMain::EstraiFasceVaccinabili()
 {
     const Ui::frmMain &f = *m_ui;
-    const QString sCampagna = f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked() ? QStringLiteral("influenzali ")
-                                                                                                  : QStringLiteral("pneumococciche ");
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaVaccinabili);
     const StrArray codici = Fascia()->FaFasceCod;
     QList<int> totali(codici.size(), 0);
 
     // The walk needs the patients grouped; the grid keeps the order it showed.
-    const OrdineGriglia ordine(*PazientiDS);
-    PazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
-    if (!XMLDoc)
-        XMLDoc = std::make_shared<platform::XmlDocument>();
-    XMLDoc->setActive(true);
-    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinabili"));
+    const OrdineGriglia ordine(*FPazientiDS);
+    FPazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
+    platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinabili"));
     AggiungiFasceXml(root, FTipo);
     root.addChild(QStringLiteral("Stampato"), application::Now().date().toString(QStringLiteral("dd-MM-yyyy")));
-    root.addChild(QStringLiteral("Campagna"), sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")));
+    root.addChild(QStringLiteral("Campagna"), sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")));
     root.addChild(QStringLiteral("MedicoCF"), User()->CodiceFiscale());
     root.addChild(QStringLiteral("MedicoNome"), User()->NomeMedico());
     root.addChild(QStringLiteral("MedicoCognome"), User()->CognomeMedico());
@@ -43,9 +40,9 @@ QString TfrmMain::EstraiFasceVaccinabili()
     try {
         // The second index brings the patients grouped by category and, inside one, by band.
         ConteggioCategorie conteggio;
-        for (PazientiDS->first(); !PazientiDS->eof(); PazientiDS->next()) {
-            const QString rowCategoria = PazientiDS->fieldByName(QStringLiteral("Cat")).asString();
-            const QString rowFascia = PazientiDS->fieldByName(QStringLiteral("Fascia")).asString();
+        for (FPazientiDS->first(); !FPazientiDS->eof(); FPazientiDS->next()) {
+            const QString rowCategoria = FPazientiDS->fieldByName(QStringLiteral("Cat")).asString();
+            const QString rowFascia = FPazientiDS->fieldByName(QStringLiteral("Fascia")).asString();
             conteggio.conta(root, rowCategoria, [&] { return DescrizioneCategoria(rowCategoria); }, rowFascia);
             const qsizetype b = codici.indexOf(rowFascia);
             if (b >= 0)
@@ -108,10 +105,10 @@ void TfrmMain::btn_StampaVaccinabiliClick()
         }
 
         // An earlier PDF of that name stays until the new one is complete.
-        if (!CreaPdfRiepilogo(FOEngine, QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml, sFilePdf, this))
+        if (!CreaPdfRiepilogo(FFOEngine, QStringLiteral("xslt/Vaccinabili_to_pdf.xsl"), sXml, sFilePdf, this))
             return;
 
-        if (FTipo == VAC_INFLUENZA || FTipo == VAC_PNEUMOCOCCO)
+        if (campagna(FTipo).vaccinabili)
             SaveExcelFasceVaccinabili();
 
         ApriPdfRiepilogo(sFilePdf, this);
@@ -120,6 +117,71 @@ void TfrmMain::btn_StampaVaccinabiliClick()
         platform::ui().messageBox({exceptionText(e), QString::fromLatin1(application::Title), platform::mb::OK, this});
     }
 }
+
+namespace {
+
+// An attribute of item i of a node list of the parser.
+QString attributoNodo(const platform::DispatchPtr &lista, int i, const QString &nome)
+{
+    return lista->call(QStringLiteral("item"), qint32(i)).toDispatch()->call(QStringLiteral("GetAttribute"), nome).toString();
+}
+
+// The title row and the bands' row of the eligible patients' workbook; the number of bands.
+// sStep names what is being done, for the message of a failure.
+int scriviIntestazioneVaccinabili(TXLSWrite &xls, const platform::DispatchPtr &root, const platform::OleVariant &oFasce,
+                                  QString &sStep)
+{
+    auto testo = [&root](const QString &xpath) {
+        return root->call(QStringLiteral("selectSingleNode"), xpath).toDispatch()->call(QStringLiteral("text")).toString();
+    };
+    xls.WriteString(0, 1, 0,
+                    QStringLiteral("Eleggibili alla vaccinazione ") + testo(QStringLiteral("/vaccinabili/Campagna"))
+                        + QStringLiteral("  Dr ") + testo(QStringLiteral("/vaccinabili/MedicoNome")) + QStringLiteral(" ")
+                        + testo(QStringLiteral("/vaccinabili/MedicoCognome")) + QStringLiteral(" CF:  ")
+                        + testo(QStringLiteral("/vaccinabili/MedicoCF")));
+
+    sStep = QStringLiteral("oFasce.length;");
+    const platform::DispatchPtr fasce = oFasce.toDispatch();
+    const int nFasce = fasce->call(QStringLiteral("length")).toInt();
+    xls.WriteString(0, 3, 0, QStringLiteral("Categoria"));
+    for (int j = 0; j < nFasce; ++j) {
+        sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral("oFasce.item(i).GetAttribute('Desc')");
+        xls.WriteString(j + 1, 3, 0, attributoNodo(fasce, j, QStringLiteral("Desc")));
+    }
+    return nFasce;
+}
+
+// One row per category, the total last after an empty row: the count of each band, "0" where the
+// category has none.
+void scriviCategorieVaccinabili(TXLSWrite &xls, const platform::DispatchPtr &root, const platform::DispatchPtr &fasce, int nFasce,
+                                QString &sStep)
+{
+    const platform::OleVariant oCategorie = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Categoria"));
+    const int nCategorie =
+        oCategorie.isEmpty() || oCategorie.isNull() ? 0 : oCategorie.toDispatch()->call(QStringLiteral("length")).toInt();
+    for (int i = 0; i < nCategorie; ++i) {
+        const int riga = i == nCategorie - 1 ? 4 + i + 1 : 4 + i;
+        const platform::DispatchPtr categoria = oCategorie.toDispatch()->call(QStringLiteral("item"), qint32(i)).toDispatch();
+        const QString sNome = categoria->call(QStringLiteral("GetAttribute"), QStringLiteral("Nome")).toString();
+        xls.WriteString(0, riga, 0, sNome);
+        for (int j = 0; j < nFasce; ++j) {
+            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" oFasce.item(i).GetAttribute('Code')");
+            const QString sCode = attributoNodo(fasce, j, QStringLiteral("Code"));
+            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" sCodeFascia=") + sCode;
+            const platform::OleVariant oFascia =
+                categoria->call(QStringLiteral("selectNodes"), QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
+            QString sValore = QStringLiteral("0");
+            if (!oFascia.isEmpty() && !oFascia.isNull() && oFascia.toDispatch()->call(QStringLiteral("length")).toInt() > 0) {
+                sStep = QStringLiteral("sValore =") + sNome + QStringLiteral(" oFascia.item(0).GetAttribute('Value')") + QStringLiteral(" per ")
+                        + sCode;
+                sValore = attributoNodo(oFascia.toDispatch(), 0, QStringLiteral("Value"));
+            }
+            xls.WriteString(j + 1, riga, 0, sValore);
+        }
+    }
+}
+
+} // namespace
 
 void TfrmMain::SaveExcelFasceVaccinabili()
 {
@@ -147,52 +209,8 @@ void TfrmMain::SaveExcelFasceVaccinabili()
         XLSWrite->OpenFile();
         aperto = true;
 
-        auto testo = [&root](const QString &xpath) {
-            return root->call(QStringLiteral("selectSingleNode"), xpath).toDispatch()->call(QStringLiteral("text")).toString();
-        };
-        XLSWrite->WriteString(0, 1, 0,
-                              QStringLiteral("Eleggibili alla vaccinazione ") + testo(QStringLiteral("/vaccinabili/Campagna"))
-                                  + QStringLiteral("  Dr ") + testo(QStringLiteral("/vaccinabili/MedicoNome")) + QStringLiteral(" ")
-                                  + testo(QStringLiteral("/vaccinabili/MedicoCognome")) + QStringLiteral(" CF:  ")
-                                  + testo(QStringLiteral("/vaccinabili/MedicoCF")));
-
-        sStep = QStringLiteral("oFasce.length;");
-        const platform::DispatchPtr fasce = oFasce.toDispatch();
-        const int nFasce = fasce->call(QStringLiteral("length")).toInt();
-        XLSWrite->WriteString(0, 3, 0, QStringLiteral("Categoria"));
-        auto attributo = [](const platform::DispatchPtr &lista, int i, const QString &nome) {
-            return lista->call(QStringLiteral("item"), qint32(i)).toDispatch()->call(QStringLiteral("GetAttribute"), nome).toString();
-        };
-        for (int j = 0; j < nFasce; ++j) {
-            sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral("oFasce.item(i).GetAttribute('Desc')");
-            XLSWrite->WriteString(j + 1, 3, 0, attributo(fasce, j, QStringLiteral("Desc")));
-        }
-
-        const platform::OleVariant oCategorie = root->call(QStringLiteral("SelectNodes"), QStringLiteral("/vaccinabili/Categoria"));
-        const int nCategorie =
-            oCategorie.isEmpty() || oCategorie.isNull() ? 0 : oCategorie.toDispatch()->call(QStringLiteral("length")).toInt();
-        for (int i = 0; i < nCategorie; ++i) {
-            // One empty row stands before the total, the last category.
-            const int riga = i == nCategorie - 1 ? 4 + i + 1 : 4 + i;
-            const platform::DispatchPtr categoria =
-                oCategorie.toDispatch()->call(QStringLiteral("item"), qint32(i)).toDispatch();
-            const QString sNome = categoria->call(QStringLiteral("GetAttribute"), QStringLiteral("Nome")).toString();
-            XLSWrite->WriteString(0, riga, 0, sNome);
-            for (int j = 0; j < nFasce; ++j) {
-                sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" oFasce.item(i).GetAttribute('Code')");
-                const QString sCode = attributo(fasce, j, QStringLiteral("Code"));
-                sStep = QStringLiteral("i=") + QString::number(j) + QStringLiteral(" per ") + QStringLiteral(" sCodeFascia=") + sCode;
-                const platform::OleVariant oFascia =
-                    categoria->call(QStringLiteral("selectNodes"), QStringLiteral("Fascia[@Nome='") + sCode + QStringLiteral("']"));
-                QString sValore = QStringLiteral("0");
-                if (!oFascia.isEmpty() && !oFascia.isNull() && oFascia.toDispatch()->call(QStringLiteral("length")).toInt() > 0) {
-                    sStep = QStringLiteral("sValore =") + sNome + QStringLiteral(" oFascia.item(0).GetAttribute('Value')") + QStringLiteral(" per ")
-                            + sCode;
-                    sValore = attributo(oFascia.toDispatch(), 0, QStringLiteral("Value"));
-                }
-                XLSWrite->WriteString(j + 1, riga, 0, sValore);
-            }
-        }
+        const int nFasce = scriviIntestazioneVaccinabili(*XLSWrite, root, oFasce, sStep);
+        scriviCategorieVaccinabili(*XLSWrite, root, oFasce.toDispatch(), nFasce, sStep);
         aperto = false;
         XLSWrite->CloseFile();
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/tools.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-bool isCountedForm(typeVaccino tipo) { return tipo == VAC_INFLUENZA || tipo == VAC_PNEUMOCOCCO || tipo == VAC_ZOSTER; }
-
 // The element of a field of the list form: "à" -> "a", "Categoria Descrizione" ->
 // "Categoria_descrizione", blanks -> "_".
 QString elementName(const QString &fieldName)
@@ -42,10 +41,10 @@ QString elementName(const QString &fieldName)
 QString ddmmyyyy(const QDate &date) { return date.toString(QStringLiteral("dd-MM-yyyy")); }
 
 // The seven header elements that both forms carry.
-void appendHeader(platform::XmlNode root, const QString &sCampagna, const TUser &user, const QDate &dal, const QDate &al)
+void appendHeader(platform::XmlNode root, const QString &campagnaAnni, const TUser &user, const QDate &dal, const QDate &al)
 {
     root.addChild(QStringLiteral("Stampato"), ddmmyyyy(application::Now().date()));
-    root.addChild(QStringLiteral("Campagna"), sCampagna);
+    root.addChild(QStringLiteral("Campagna"), campagnaAnni);
     root.addChild(QStringLiteral("MedicoCF"), user.CodiceFiscale());
     root.addChild(QStringLiteral("MedicoNome"), user.NomeMedico());
     root.addChild(QStringLiteral("MedicoCognome"), user.CognomeMedico());
@@ -192,6 +191,14 @@ void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categori
     }
 }
 
+platform::XmlNode TfrmMain::NuovoRiepilogoXml(const QString &radice)
+{
+    if (!XMLDoc)
+        XMLDoc = std::make_shared<platform::XmlDocument>();
+    XMLDoc->setActive(true);
+    return XMLDoc->createRoot(radice);
+}
+
 void TfrmMain::AggiungiFasceXml(platform::XmlNode element, typeVaccino)
 {
     platform::XmlNode fasce = element.addChild(QStringLiteral("Fasce"));
@@ -207,7 +214,7 @@ void TfrmMain::CreaXmlRiepilogo()
 {
     try {
         platform::setCurrentDirectory(zt_tools::appl_directory());
-        if (isCountedForm(FTipo))
+        if (campagna(FTipo).riepilogoPerFasce)
             EstraiRiepilogoVaccinazioni();
         else
             EstraiRiepilogoLista();
@@ -220,22 +227,13 @@ void TfrmMain::CreaXmlRiepilogo()
 void TfrmMain::EstraiRiepilogoVaccinazioni()
 {
     const Ui::frmMain &f = *m_ui;
-    QString sCampagna;
-    if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
-        sCampagna = QStringLiteral("influenzali ");
-    else if (f.chk_pneumococco->isChecked())
-        sCampagna = QStringLiteral("pneumococciche ");
-    else if (f.chk_zoster->isChecked())
-        sCampagna = QStringLiteral("herpes zoster ");
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
 
-    const OrdineGriglia ordine(*ClientDSQuorvel);
-    ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
-    if (!XMLDoc)
-        XMLDoc = std::make_shared<platform::XmlDocument>();
-    XMLDoc->setActive(true);
-    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
+    const OrdineGriglia ordine(*FClientDSQuorvel);
+    FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+    platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinazioni"));
     AggiungiFasceXml(root, FTipo);
-    appendHeader(root, sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")) + QStringLiteral("/")
+    appendHeader(root, sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")) + QStringLiteral("/")
                            + f.edt_Al->date().toString(QStringLiteral("yyyy")),
                  *User(), f.edt_Dal->date(), f.edt_Al->date());
 
@@ -244,10 +242,10 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
     int nGruppo = 0;
     platform::XmlNode tipo;
     ConteggioCategorie conteggio;
-    ClientDSQuorvel->first();
-    while (!ClientDSQuorvel->eof()) {
-        const QString rowTipo = ClientDSQuorvel->fieldByName(QStringLiteral("Tipo")).asString();
-        const QString rowMinsan = ClientDSQuorvel->fieldByName(QStringLiteral("Minsan")).asString();
+    FClientDSQuorvel->first();
+    while (!FClientDSQuorvel->eof()) {
+        const QString rowTipo = FClientDSQuorvel->fieldByName(QStringLiteral("Tipo")).asString();
+        const QString rowMinsan = FClientDSQuorvel->fieldByName(QStringLiteral("Minsan")).asString();
         if (rowTipo != sTipo || rowMinsan != sMinsan) {
             ++nGruppo;
             sTipo = rowTipo;
@@ -256,14 +254,14 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
             tipo.setAttribute(QStringLiteral("Code"), QString::number(nGruppo));
             tipo.setAttribute(QStringLiteral("Nome"), rowTipo);
             tipo.setAttribute(QStringLiteral("Minsan"), rowMinsan);
-            tipo.setAttribute(QStringLiteral("Farmaco"), ClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).asString());
+            tipo.setAttribute(QStringLiteral("Farmaco"), FClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).asString());
             conteggio.reset();
         }
         conteggio.conta(
-            tipo, ClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString(),
-            [this] { return ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString(); },
-            ClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString());
-        ClientDSQuorvel->next();
+            tipo, FClientDSQuorvel->fieldByName(QStringLiteral("Categoria")).asString(),
+            [this] { return FClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).asString(); },
+            FClientDSQuorvel->fieldByName(QStringLiteral("Fascia")).asString());
+        FClientDSQuorvel->next();
     }
     SalvaXmlRiepilogo();
 }
@@ -271,29 +269,20 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
 void TfrmMain::EstraiRiepilogoLista()
 {
     const Ui::frmMain &f = *m_ui;
-    QString sCampagna;
-    switch (FTipo) {
-    case VAC_MENINGOCOCCO: sCampagna = QStringLiteral(" meningococciche "); break;
-    case VAC_ANTITETANICA: sCampagna = QStringLiteral(" antitetaniche "); break;
-    case VAC_COVID: sCampagna = QStringLiteral(" COVID "); break;
-    default: break;
-    }
-    if (!XMLDoc)
-        XMLDoc = std::make_shared<platform::XmlDocument>();
-    XMLDoc->setActive(true);
-    platform::XmlNode root = XMLDoc->createRoot(QStringLiteral("vaccinazioni"));
-    appendHeader(root, sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy")), *User(), f.edt_Dal->date(),
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
+    platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinazioni"));
+    appendHeader(root, sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy")), *User(), f.edt_Dal->date(),
                  f.edt_Al->date());
 
     // The rows in the order of the grid. Each field gives the element of its own name: "Fascia"
     // stays "Fascia" and only "Lotto" is followed by the lot pair.
-    const int nRighe = ClientDSQuorvel->recordCount();
-    const int nCampi = std::min(kListFields, ClientDSQuorvel->fieldCount());
-    ClientDSQuorvel->first();
+    const int nRighe = FClientDSQuorvel->recordCount();
+    const int nCampi = std::min(kListFields, FClientDSQuorvel->fieldCount());
+    FClientDSQuorvel->first();
     for (int i = 0; i < nRighe; ++i) {
         platform::XmlNode vaccino = root.addChild(QStringLiteral("Vaccino"));
         for (int c = 0; c < nCampi; ++c) {
-            const platform::Field &field = ClientDSQuorvel->field(c);
+            const platform::Field &field = FClientDSQuorvel->field(c);
             const QString value = field.asString();
             vaccino.addChild(elementName(field.fieldName()), value);
             if (field.fieldName() == QLatin1String("Lotto")) {
@@ -301,7 +290,7 @@ void TfrmMain::EstraiRiepilogoLista()
                 vaccino.addChild(QStringLiteral("data_scadenza_lotto"), DecodeLotto(value, true));
             }
         }
-        ClientDSQuorvel->next();
+        FClientDSQuorvel->next();
     }
     SalvaXmlRiepilogo();
 }
@@ -336,20 +325,22 @@ void TfrmMain::btn_SalvaClick()
     // The conversion gets the file as the parser reads it back, not the tree held in memory; a
     // file that cannot be loaded gives an empty text, which the conversion refuses.
     QString sXml;
-    try {
-        const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
-        dom->call(QStringLiteral("Load"), FileXml());
-        sXml = dom->call(QStringLiteral("xml")).toString();
-    } catch (const std::exception &e) {
-        platform::ui().showException(exceptionText(e));
+    if (!runShowingError([&] {
+            const platform::DispatchPtr dom = platform::automation::createOleObject(QStringLiteral("MSXML2.DOMDocument"));
+            dom->call(QStringLiteral("Load"), FileXml());
+            sXml = dom->call(QStringLiteral("xml")).toString();
+        }))
         return;
-    }
 
     QString sFilePdf = FFilePdf;
     if (!ScegliFile(this, QString(), QStringLiteral("File pdf|*.pdf"), QStringLiteral(".\\"), QStringLiteral("Riepilogo"), sFilePdf))
         return;
+    StampaRiepilogo(sXml, sFilePdf);
+}
 
-    const bool counted = isCountedForm(FTipo);
+void TfrmMain::StampaRiepilogo(const QString &sXml, QString sFilePdf)
+{
+    const bool counted = campagna(FTipo).riepilogoPerFasce;
     try {
         if (sFilePdf.right(4).toLower() != QLatin1String(".pdf"))
             sFilePdf += QStringLiteral(".pdf");
@@ -368,7 +359,7 @@ void TfrmMain::btn_SalvaClick()
         }
 
         // An earlier PDF of that name stays until the new one is complete.
-        if (!CreaPdfRiepilogo(FOEngine, sXsl, sXml, FFilePdf, this))
+        if (!CreaPdfRiepilogo(FFOEngine, sXsl, sXml, FFilePdf, this))
             return;
         ApriPdfRiepilogo(FFilePdf, this);
 

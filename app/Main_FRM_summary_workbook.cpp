@@ -4,6 +4,7 @@
 #include "app/Main_FRM_summaries.h"
 
 #include "app/application.h"
+#include "app/campaign.h"
 #include "app/exceptiontext.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
@@ -13,137 +14,108 @@
 
 #include <QList>
 
+#include <functional>
+
+namespace {
+
+// The counts of one sheet: the categories go down column 0 from row 6, the bands across from
+// column 1. The rows come grouped by category and, inside one, by band; the count of each run of a
+// band goes into its cell and into the band's total, and the totals close the sheet.
+class ConteggioPerFasce {
+public:
+    ConteggioPerFasce(TXLSWrite &xls, const StrArray &codici) : m_xls(xls), m_codici(codici), m_totali(int(codici.size()), 0) {}
+
+    void nuovoFoglio()
+    {
+        m_totali.fill(0);
+        m_hasCategoria = false;
+        m_hasFascia = false;
+        m_nRun = 0;
+        m_nCategorie = 0;
+    }
+    bool haCategorie() const { return m_nCategorie > 0; }
+
+    // descrizione is read only when the row opens a category.
+    void conta(const QString &categoria, const std::function<QString()> &descrizione, const QString &fascia)
+    {
+        if (!m_hasCategoria || categoria != m_categoria) {
+            if (m_nCategorie > 0)
+                chiudiRun();
+            m_hasCategoria = true;
+            m_categoria = categoria;
+            ++m_nCategorie;
+            m_xls.WriteString(0, 5 + m_nCategorie, 0, descrizione());
+            m_hasFascia = false;
+            m_nRun = 0;
+        }
+        if (!m_hasFascia || fascia != m_fascia) {
+            chiudiRun();
+            m_hasFascia = true;
+            m_fascia = fascia;
+            m_nRun = 1;
+        } else {
+            ++m_nRun;
+        }
+    }
+
+    void chiudiFoglio()
+    {
+        chiudiRun();
+        int somma = 0;
+        for (int b = 0; b < m_totali.size(); ++b) {
+            m_xls.WriteNumber(b + 1, 6 + m_nCategorie, 0, m_totali.at(b));
+            somma += m_totali.at(b);
+        }
+        m_xls.WriteString(0, 6 + m_nCategorie, 0, QStringLiteral("Totali ") + QString::number(somma));
+    }
+
+private:
+    // The count of the band run just ended goes into its band's cell and total.
+    void chiudiRun()
+    {
+        if (!m_hasFascia)
+            return;
+        for (int b = 0; b < m_totali.size(); ++b) {
+            if (m_codici.at(b) == m_fascia) {
+                m_xls.WriteNumber(b + 1, 5 + m_nCategorie, 0, m_nRun);
+                m_totali[b] += m_nRun;
+            }
+        }
+    }
+
+    TXLSWrite &m_xls;
+    const StrArray m_codici;
+    QList<int> m_totali;
+    QString m_categoria, m_fascia;
+    bool m_hasCategoria = false, m_hasFascia = false;
+    int m_nCategorie = 0, m_nRun = 0;
+};
+
+} // namespace
+
 void TfrmMain::SalvaRiepilogoExcel()
 {
     // The sheets need the rows grouped by vaccine; the grid, and the exports that follow its
     // order, keep the order it showed.
-    const OrdineGriglia ordine(*ClientDSQuorvel);
+    const OrdineGriglia ordine(*FClientDSQuorvel);
     QString sFileName;
     const auto mostraErrore = [&](const QString &errore) {
         platform::ui().messageBox({QStringLiteral("Impossibile salvare ") + sFileName + QStringLiteral(": ") + PrimaRigaMessaggio(errore),
                                    QStringLiteral("Export vaccinazioni"), platform::mb::OK | platform::mb::ICONERROR, this});
     };
     try {
-        const Ui::frmMain &f = *m_ui;
-        // Not the summary XML's campaign word: more campaigns, and herpes zoster in capitals.
-        QString sCampagna;
-        if (f.chk_influenza->isChecked() || f.chk_influenza_vit_D->isChecked())
-            sCampagna = QStringLiteral("influenzali ");
-        else if (f.chk_pneumococco->isChecked())
-            sCampagna = QStringLiteral("pneumococciche ");
-        else if (f.chk_meningococco->isChecked())
-            sCampagna = QStringLiteral("meningococciche ");
-        else if (f.chk_tetano->isChecked())
-            sCampagna = QStringLiteral("antitetaniche ");
-        else if (f.chk_covid->isChecked())
-            sCampagna = QStringLiteral("COVID ");
-        else if (f.chk_zoster->isChecked())
-            sCampagna = QStringLiteral("HERPES ZOSTER ");
-        const StrArray codici = Fascia()->FaFasceCod;
-        const StrArray descrizioni = Fascia()->FaFasceDes;
-        const int nFasce = int(codici.size());
-        QList<int> totali(nFasce, 0);
-
-        ClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+        FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
         sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
                     + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
         if (!ScegliFile(this, QString(), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"), QStringLiteral("Excel"), sFileName))
             return;
         XLSWrite->setFileName(sFileName);
-
-        auto field = [this](const char *name) { return ClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
-
-        // First pass: one sheet per vaccine, in the order of the grouping index.
-        QString sTipo, sMinsan;
-        XLSWrite->Sheets().clear();
-        for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
-            if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
-                sTipo = field("Tipo");
-                sMinsan = field("Minsan");
-                XLSWrite->Sheets().append(QStringLiteral("Vaccinazioni ") + sTipo + QStringLiteral(" ") + sMinsan);
-            }
-        }
-        sTipo.clear();
-        sMinsan.clear();
+        FogliRiepilogoExcel();
 
         XLSWrite->OpenFile();
         QString sErrore;
         try {
-            const QString sTitolo = QStringLiteral("Vaccinazioni ") + sCampagna + f.edt_Dal->date().toString(QStringLiteral("yyyy"))
-                                    + QStringLiteral(" Dr. ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
-                                    + QStringLiteral(" CF: ") + User()->CodiceFiscale();
-            const QString sPeriodo = QStringLiteral("estrazione dal ") + f.edt_Dal->date().toString(QStringLiteral("dd-MM-yyyy"))
-                                     + QStringLiteral(" al ") + f.edt_Al->date().toString(QStringLiteral("dd-MM-yyyy"));
-            QString sCategoria, sFascia;
-            bool hasCategoria = false, hasFascia = false;
-            int nFogli = 0, nCategorie = 0, nRun = 0;
-            bool hasRighe = false;
-
-            // The count of the band run just ended goes into its band's cell and total.
-            auto chiudiRun = [&] {
-                if (!hasFascia)
-                    return;
-                for (int b = 0; b < nFasce; ++b) {
-                    if (codici.at(b) == sFascia) {
-                        XLSWrite->WriteNumber(b + 1, 5 + nCategorie, 0, nRun);
-                        totali[b] += nRun;
-                    }
-                }
-            };
-            auto chiudiFoglio = [&] {
-                chiudiRun();
-                int somma = 0;
-                for (int b = 0; b < nFasce; ++b) {
-                    XLSWrite->WriteNumber(b + 1, 6 + nCategorie, 0, totali.at(b));
-                    somma += totali.at(b);
-                }
-                XLSWrite->WriteString(0, 6 + nCategorie, 0, QStringLiteral("Totali ") + QString::number(somma));
-            };
-
-            for (ClientDSQuorvel->first(); !ClientDSQuorvel->eof(); ClientDSQuorvel->next()) {
-                hasRighe = true;
-                if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
-                    ++nFogli;
-                    sTipo = field("Tipo");
-                    sMinsan = field("Minsan");
-                    if (nFogli > 1 && nCategorie > 0)
-                        chiudiFoglio();
-                    if (nFogli > 1)
-                        XLSWrite->NextSheet();
-                    XLSWrite->WriteString(0, 0, 0, sTitolo);
-                    XLSWrite->WriteString(0, 1, 0, sPeriodo);
-                    XLSWrite->WriteString(0, 3, 0, sTipo + QStringLiteral(" ") + QStringLiteral(" Farmaco: ") + field("Farmaco"));
-                    XLSWrite->WriteString(0, 5, 0, QStringLiteral("Categoria"));
-                    for (int b = 0; b < nFasce; ++b)
-                        XLSWrite->WriteString(b + 1, 5, 0, descrizioni.value(b));
-                    totali.fill(0);
-                    hasCategoria = false;
-                    hasFascia = false;
-                    nRun = 0;
-                    nCategorie = 0;
-                }
-                if (!hasCategoria || field("Categoria") != sCategoria) {
-                    if (nCategorie > 0)
-                        chiudiRun();
-                    hasCategoria = true;
-                    sCategoria = field("Categoria");
-                    ++nCategorie;
-                    XLSWrite->WriteString(0, 5 + nCategorie, 0, field("Categoria Descrizione"));
-                    hasFascia = false;
-                    nRun = 0;
-                }
-                if (!hasFascia || field("Fascia") != sFascia) {
-                    chiudiRun();
-                    hasFascia = true;
-                    sFascia = field("Fascia");
-                    nRun = 1;
-                } else {
-                    ++nRun;
-                }
-            }
-            // Also rows without a vaccine code, which begin no sheet, are counted on one.
-            if (hasRighe)
-                chiudiFoglio();
+            ScriviRiepilogoExcel();
         } catch (const std::exception &e) {
             // What was written is still saved below, and the failure told instead of "Salvato in: ".
             sErrore = exceptionText(e);
@@ -160,4 +132,61 @@ void TfrmMain::SalvaRiepilogoExcel()
         // cannot be opened and no file is written.
         mostraErrore(exceptionText(e));
     }
+}
+
+void TfrmMain::FogliRiepilogoExcel()
+{
+    // One sheet per vaccine, in the order of the grouping index.
+    QString sTipo, sMinsan;
+    auto field = [this](const char *name) { return FClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
+    XLSWrite->Sheets().clear();
+    for (FClientDSQuorvel->first(); !FClientDSQuorvel->eof(); FClientDSQuorvel->next()) {
+        if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
+            sTipo = field("Tipo");
+            sMinsan = field("Minsan");
+            XLSWrite->Sheets().append(QStringLiteral("Vaccinazioni ") + sTipo + QStringLiteral(" ") + sMinsan);
+        }
+    }
+}
+
+void TfrmMain::ScriviRiepilogoExcel()
+{
+    const Ui::frmMain &f = *m_ui;
+    const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogoExcel);
+    const QString sTitolo = QStringLiteral("Vaccinazioni ") + sParola + f.edt_Dal->date().toString(QStringLiteral("yyyy"))
+                            + QStringLiteral(" Dr. ") + User()->NomeMedico() + QStringLiteral(" ") + User()->CognomeMedico()
+                            + QStringLiteral(" CF: ") + User()->CodiceFiscale();
+    const QString sPeriodo = QStringLiteral("estrazione dal ") + f.edt_Dal->date().toString(QStringLiteral("dd-MM-yyyy"))
+                             + QStringLiteral(" al ") + f.edt_Al->date().toString(QStringLiteral("dd-MM-yyyy"));
+    const StrArray descrizioni = Fascia()->FaFasceDes;
+    const int nFasce = int(Fascia()->FaFasceCod.size());
+    ConteggioPerFasce conteggio(*XLSWrite, Fascia()->FaFasceCod);
+    auto field = [this](const char *name) { return FClientDSQuorvel->fieldByName(QString::fromUtf8(name)).asString(); };
+
+    QString sTipo, sMinsan;
+    int nFogli = 0;
+    bool hasRighe = false;
+    for (FClientDSQuorvel->first(); !FClientDSQuorvel->eof(); FClientDSQuorvel->next()) {
+        hasRighe = true;
+        if (field("Tipo") != sTipo || field("Minsan") != sMinsan) {
+            ++nFogli;
+            sTipo = field("Tipo");
+            sMinsan = field("Minsan");
+            if (nFogli > 1 && conteggio.haCategorie())
+                conteggio.chiudiFoglio();
+            if (nFogli > 1)
+                XLSWrite->NextSheet();
+            XLSWrite->WriteString(0, 0, 0, sTitolo);
+            XLSWrite->WriteString(0, 1, 0, sPeriodo);
+            XLSWrite->WriteString(0, 3, 0, sTipo + QStringLiteral(" ") + QStringLiteral(" Farmaco: ") + field("Farmaco"));
+            XLSWrite->WriteString(0, 5, 0, QStringLiteral("Categoria"));
+            for (int b = 0; b < nFasce; ++b)
+                XLSWrite->WriteString(b + 1, 5, 0, descrizioni.value(b));
+            conteggio.nuovoFoglio();
+        }
+        conteggio.conta(field("Categoria"), [&] { return field("Categoria Descrizione"); }, field("Fascia"));
+    }
+    // Also rows without a vaccine code, which begin no sheet, are counted on one.
+    if (hasRighe)
+        conteggio.chiudiFoglio();
 }

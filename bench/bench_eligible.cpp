@@ -49,7 +49,7 @@ void search(TfrmMain &w, Runs &runs)
     runs.ms.push_back(benchsupport::millisecondsOf([button] { button->click(); }));
     probe.stop();
     runs.walked = last.section(QStringLiteral(" di "), 1).toInt();
-    runs.kept = w.nVaccinabili;
+    runs.kept = w.nVaccinabili();
 }
 
 // Server calls of one search, connection probes apart (each bridge operation is a probe and the call).

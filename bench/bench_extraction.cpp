@@ -46,7 +46,7 @@ void extract(TfrmMain &w, Runs &runs)
     runs.ms.push_back(benchsupport::millisecondsOf([estrai] { estrai->click(); }));
     probe.stop();
     runs.rows = last.section(QStringLiteral(" di "), 1).toInt();
-    runs.kept = w.nVac;
+    runs.kept = w.nVac();
 }
 
 void print(const char *what, const Runs &r)

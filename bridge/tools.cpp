@@ -2,6 +2,7 @@
 
 #include "platform/automation.h"
 #include "platform/codepage.h"
+#include "platform/oledate.h"
 #include "platform/savefile.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
@@ -24,7 +25,6 @@ const QString kHexDigits = QStringLiteral("0123456789ABCDEF");
 const QString kDecimalDigits = QStringLiteral("0123456789");
 const QString kBaseMessage = QStringLiteral(": radice conversione non consentita ( deve essere >= 2 e <= 36 )");
 const QString kException = QStringLiteral(": eccezione");
-const QDate kAutomationEpoch(1899, 12, 30);
 constexpr qint64 kMsecsPerDay = 86400000;
 
 QChar upperAscii(QChar c) { return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c; }
@@ -55,7 +55,7 @@ bool decodeAutomationDate(double value, QDate &date, QTime &time)
     if (!std::isfinite(value) || std::fabs(value) > 1e7)
         return false;
     const double days = std::trunc(value);
-    date = kAutomationEpoch.addDays(qint64(days));
+    date = platform::automationDay(days);
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return false;
     qint64 ms = std::llround(std::fabs(value - days) * double(kMsecsPerDay));
@@ -280,7 +280,7 @@ double string2date(const QString &text, const QString &pattern)
         const QDate date(year, month, day);
         if (!date.isValid())
             return 0;
-        return double(kAutomationEpoch.daysTo(date));
+        return platform::toAutomationDate(date);
     } catch (...) {
         return 0;
     }

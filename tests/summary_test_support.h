@@ -94,7 +94,7 @@ inline void append(platform::ClientDataSet &dataSet, const QList<QPair<QString, 
 inline void vaccination(TfrmMain &w, const QString &tipo, const QString &minsan, const QString &categoria, const QString &fascia,
                         const QString &nota = QString())
 {
-    append(*w.ClientDSQuorvel, {{"Tipo", tipo},
+    append(*w.ClientDSQuorvel(), {{"Tipo", tipo},
                                 {"Minsan", minsan},
                                 {"Farmaco", QStringLiteral("Farmaco ") + minsan},
                                 {"Categoria", categoria},
@@ -107,7 +107,7 @@ inline void vaccination(TfrmMain &w, const QString &tipo, const QString &minsan,
 // An eligible patient.
 inline void eligible(TfrmMain &w, const QString &cat, const QString &fascia, const QString &codiceFiscale)
 {
-    append(*w.PazientiDS, {{"Cat", cat}, {"Fascia", fascia}, {"CodiceFiscale", codiceFiscale}, {"Cognome", codiceFiscale}});
+    append(*w.PazientiDS(), {{"Cat", cat}, {"Fascia", fascia}, {"CodiceFiscale", codiceFiscale}, {"Cognome", codiceFiscale}});
 }
 
 // xmllint's answer to an XPath expression on a file ("" when xmllint refuses the file).
@@ -204,11 +204,11 @@ inline QString breakRendering(Fixture &f, RenderFailure failure, const QTemporar
         return QString();
     }
     case RenderFailure::RendererRaises:
-        f.window->FOEngine = platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>(
-            QStringLiteral("\n  FOEngine.RenderToPath(x.pdf): fop failed: SEVERE: pagina troppo stretta\n\tat org.apache.fop.Render(Render.java:1)\n"))));
+        f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>(
+            QStringLiteral("\n  FOEngine.RenderToPath(x.pdf): fop failed: SEVERE: pagina troppo stretta\n\tat org.apache.fop.Render(Render.java:1)\n")))));
         return QStringLiteral("FOEngine.RenderToPath(x.pdf): fop failed: SEVERE: pagina troppo stretta");
     case RenderFailure::RendererWritesNothing:
-        f.window->FOEngine = platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>()));
+        f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<RendererDouble>())));
         return QStringLiteral("il programma di stampa non ha scritto il file ") + pdf;
     }
     return QString();

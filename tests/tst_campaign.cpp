@@ -129,9 +129,9 @@ void TstCampaign::startUpState()
     QVERIFY(!shown(f.btn_save_csv) && !f.btn_save_csv->isEnabled());
     QVERIFY(f.btn_Carica->isEnabled() && f.btn_EstraiNoVax->isEnabled() && f.btn_Esci->isEnabled());
     QVERIFY(!shown(f.gb_coorti));
-    QVERIFY(w->ClientDSQuorvel->active() && w->ClientDSQuorvel->isEmpty());
-    QVERIFY(w->PazientiDS->active() && w->PazientiDS->isEmpty());
-    QCOMPARE(w->PreviousColumnIndex, -1);
+    QVERIFY(w->ClientDSQuorvel()->active() && w->ClientDSQuorvel()->isEmpty());
+    QVERIFY(w->PazientiDS()->active() && w->PazientiDS()->isEmpty());
+    QCOMPARE(w->PreviousColumnIndex(), -1);
     QCOMPARE(w->DammiNomeCampagna(), QStringLiteral("influenza"));
 }
 
@@ -177,10 +177,10 @@ void TstCampaign::campaignButtons()
     if (radio->isChecked())
         f.chk_influenza_vit_D->click();
     // As after an influenza extraction and search: a row in each dataset, exports enabled.
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Fascia", "44"}});
-    appendRecord(w->PazientiDS, {{"Cognome", "Verdi"}});
-    w->nVac = 1;
-    w->nVaccinabili = 1;
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "Bianchi"}, {"Fascia", "44"}});
+    appendRecord(w->PazientiDS(), {{"Cognome", "Verdi"}});
+    w->SetnVac(1);
+    w->SetnVaccinabili(1);
     f.btn_save->setEnabled(true);
 
     radio->click();
@@ -203,19 +203,19 @@ void TstCampaign::campaignButtons()
     QVERIFY(shown(f.btn_Salva));
     QCOMPARE(f.btn_Salva->isEnabled(), riepilogo);
     QCOMPARE(f.btn_save->isEnabled(), saveKept);
-    QCOMPARE(allRecords(w->ClientDSQuorvel), dataKept ? 1 : 0);
-    QCOMPARE(allRecords(w->PazientiDS), dataKept ? 1 : 0);
-    QCOMPARE(w->nVac, dataKept ? 1 : 0);
-    QCOMPARE(w->nVaccinabili, 1); // the eligible patients' count is not reset
+    QCOMPARE(allRecords(w->ClientDSQuorvel()), dataKept ? 1 : 0);
+    QCOMPARE(allRecords(w->PazientiDS()), dataKept ? 1 : 0);
+    QCOMPARE(w->nVac(), dataKept ? 1 : 0);
+    QCOMPARE(w->nVaccinabili(), 1); // the eligible patients' count is not reset
     // The vitamin-D view filters the dataset: this record (band 44) is out of it.
-    QCOMPARE(w->ClientDSQuorvel->filtered(), vitD);
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), dataKept && !vitD ? 1 : 0);
+    QCOMPARE(w->ClientDSQuorvel()->filtered(), vitD);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), dataKept && !vitD ? 1 : 0);
 
     // Choosing it again changes no data.
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Neri"}, {"Fascia", "65"}, {"Nota", "vit D"}});
-    const int rows = allRecords(w->ClientDSQuorvel);
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "Neri"}, {"Fascia", "65"}, {"Nota", "vit D"}});
+    const int rows = allRecords(w->ClientDSQuorvel());
     radio->click();
-    QCOMPARE(allRecords(w->ClientDSQuorvel), rows);
+    QCOMPARE(allRecords(w->ClientDSQuorvel()), rows);
 }
 
 void TstCampaign::choosingTheSelectedCampaignAgain_data()
@@ -236,7 +236,7 @@ void TstCampaign::choosingTheSelectedCampaignAgain()
     if (!radio->isChecked())
         radio->click();
     // As after an extraction: vaccinations shown, the exports enabled.
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Fascia", "65"}, {"Nota", "vit D"}});
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "Bianchi"}, {"Fascia", "65"}, {"Nota", "vit D"}});
     w->MostraGriglia(true);
     f.btn_Salva->setEnabled(true);
     f.btn_save->setEnabled(true);
@@ -254,7 +254,7 @@ void TstCampaign::choosingTheSelectedCampaignAgain()
 
     QVERIFY(radio->isChecked());
     QCOMPARE(state(), before);
-    QCOMPARE(allRecords(w->ClientDSQuorvel), 1);
+    QCOMPARE(allRecords(w->ClientDSQuorvel()), 1);
 }
 
 void TstCampaign::vitaminDOnlyForInfluenza()
@@ -265,7 +265,7 @@ void TstCampaign::vitaminDOnlyForInfluenza()
     f.btn_Salva->setEnabled(false);
     w->SetvitaminaD(true);
     QVERIFY(!w->vitaminaD());
-    QVERIFY(!w->ClientDSQuorvel->filtered());
+    QVERIFY(!w->ClientDSQuorvel()->filtered());
     QVERIFY(!f.btn_Salva->isEnabled());
     QVERIFY(shown(f.btn_StampaVaccinabili));
 
@@ -273,8 +273,8 @@ void TstCampaign::vitaminDOnlyForInfluenza()
     f.chk_influenza_vit_D->click();
     f.chk_covid->click();
     QVERIFY(w->vitaminaD());
-    appendRecord(w->ClientDSQuorvel, {{"Fascia", "44"}});
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
+    appendRecord(w->ClientDSQuorvel(), {{"Fascia", "44"}});
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 1);
 }
 
 void TstCampaign::vitaminDFilter_data()
@@ -302,18 +302,18 @@ void TstCampaign::vitaminDFilter()
     QFETCH(bool, accepted);
     TfrmMain *w = start();
     Components f(w);
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "A"}, {"Fascia", "65"}, {"Nota", "Vitamina D3"}});
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "B"}, {"Fascia", fascia}, {"Nota", nota}});
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "A"}, {"Fascia", "65"}, {"Nota", "Vitamina D3"}});
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "B"}, {"Fascia", fascia}, {"Nota", nota}});
 
     f.chk_influenza_vit_D->click();
-    QVERIFY(w->ClientDSQuorvel->filtered());
-    QCOMPARE(column(w->ClientDSQuorvel, "Cognome"), (accepted ? QStringList{"A", "B"} : QStringList{"A"}));
+    QVERIFY(w->ClientDSQuorvel()->filtered());
+    QCOMPARE(column(w->ClientDSQuorvel(), "Cognome"), (accepted ? QStringList{"A", "B"} : QStringList{"A"}));
     QVERIFY(!f.btn_Salva->isEnabled());
     QVERIFY(!shown(f.btn_StampaVaccinabili));
 
     f.chk_influenza->click();
-    QVERIFY(!w->ClientDSQuorvel->filtered());
-    QCOMPARE(column(w->ClientDSQuorvel, "Cognome"), (QStringList{"A", "B"}));
+    QVERIFY(!w->ClientDSQuorvel()->filtered());
+    QCOMPARE(column(w->ClientDSQuorvel(), "Cognome"), (QStringList{"A", "B"}));
     QVERIFY(f.btn_Salva->isEnabled());
     QVERIFY(shown(f.btn_StampaVaccinabili));
 }
@@ -381,19 +381,19 @@ void TstCampaign::titleClickSorts()
     QFETCH(QStringList, order);
     TfrmMain *w = start();
     Components f(w);
-    appendRecord(w->PazientiDS, {{"CodiceFiscale", "C1"}, {"Cognome", "Verdi"}, {"Nome", "Bruno"}, {"DataNascita", "01/01/1950"}, {"Fascia", "65"}});
-    appendRecord(w->PazientiDS, {{"CodiceFiscale", "C2"}, {"Cognome", "Bianchi"}, {"Nome", "Carla"}, {"DataNascita", "05/05/1990"}, {"Fascia", "44"}});
-    appendRecord(w->PazientiDS, {{"CodiceFiscale", "C3"}, {"Cognome", "Rossi"}, {"Nome", "Anna"}, {"DataNascita", "03/03/1960"}, {"Fascia", "17"}});
+    appendRecord(w->PazientiDS(), {{"CodiceFiscale", "C1"}, {"Cognome", "Verdi"}, {"Nome", "Bruno"}, {"DataNascita", "01/01/1950"}, {"Fascia", "65"}});
+    appendRecord(w->PazientiDS(), {{"CodiceFiscale", "C2"}, {"Cognome", "Bianchi"}, {"Nome", "Carla"}, {"DataNascita", "05/05/1990"}, {"Fascia", "44"}});
+    appendRecord(w->PazientiDS(), {{"CodiceFiscale", "C3"}, {"Cognome", "Rossi"}, {"Nome", "Anna"}, {"DataNascita", "03/03/1960"}, {"Fascia", "17"}});
     w->MostraGriglia(false);
 
     clickTitle(f.GridPazienti, field);
 
-    QCOMPARE(w->PazientiDS->indexFieldNames(), field);
-    QVERIFY(w->PazientiDS->indexName().isEmpty()); // "PazientiDSIndex1" is replaced
-    QCOMPARE(column(w->PazientiDS, "CodiceFiscale"), order);
+    QCOMPARE(w->PazientiDS()->indexFieldNames(), field);
+    QVERIFY(w->PazientiDS()->indexName().isEmpty()); // "PazientiDSIndex1" is replaced
+    QCOMPARE(column(w->PazientiDS(), "CodiceFiscale"), order);
     auto *model = qobject_cast<ClientDataSetModel *>(f.GridPazienti->model());
     const int c = model->columnOf(field);
-    QCOMPARE(w->PreviousColumnIndex, c);
+    QCOMPARE(w->PreviousColumnIndex(), c);
     QVERIFY(titleBold(f.GridPazienti, c));
     for (int other = 0; other < model->columnCount(); ++other)
         if (other != c)
@@ -411,36 +411,36 @@ void TstCampaign::titleClickMovesBoldTitle()
     clickTitle(f.GridPazienti, "Nome");
     QVERIFY(!titleBold(f.GridPazienti, cognome));
     QVERIFY(titleBold(f.GridPazienti, nome));
-    QCOMPARE(w->PreviousColumnIndex, nome);
+    QCOMPARE(w->PreviousColumnIndex(), nome);
     // The same title twice stays bold.
     clickTitle(f.GridPazienti, "Nome");
     QVERIFY(titleBold(f.GridPazienti, nome));
-    QCOMPARE(w->PazientiDS->indexFieldNames(), QStringLiteral("Nome"));
+    QCOMPARE(w->PazientiDS()->indexFieldNames(), QStringLiteral("Nome"));
 }
 
 void TstCampaign::titleClickIndexOfTheOtherGrid()
 {
     TfrmMain *w = start();
     Components f(w);
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Rossi"}, {"Minsan", "B"}});
-    appendRecord(w->ClientDSQuorvel, {{"Cognome", "Bianchi"}, {"Minsan", "A"}});
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "Rossi"}, {"Minsan", "B"}});
+    appendRecord(w->ClientDSQuorvel(), {{"Cognome", "Bianchi"}, {"Minsan", "A"}});
     // A column far to the right of the vaccinations grid: the eligible patients have no such column.
     auto *quorvel = qobject_cast<ClientDataSetModel *>(f.GridQuorvel->model());
     const int condizione = quorvel->columnOf("Condizione Descrizione");
-    QVERIFY(condizione >= w->PazientiDS->fieldCount());
+    QVERIFY(condizione >= w->PazientiDS()->fieldCount());
     clickTitle(f.GridQuorvel, "Condizione Descrizione");
-    QCOMPARE(w->PreviousColumnIndex, condizione);
-    QCOMPARE(w->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Condizione Descrizione"));
+    QCOMPARE(w->PreviousColumnIndex(), condizione);
+    QCOMPARE(w->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Condizione Descrizione"));
 
     clickTitle(f.GridPazienti, "Nome");
     auto *pazienti = qobject_cast<ClientDataSetModel *>(f.GridPazienti->model());
-    QCOMPARE(w->PreviousColumnIndex, pazienti->columnOf("Nome"));
+    QCOMPARE(w->PreviousColumnIndex(), pazienti->columnOf("Nome"));
     QVERIFY(titleBold(f.GridPazienti, pazienti->columnOf("Nome")));
     // One index serves both grids: the title of the other grid is not touched.
     QVERIFY(titleBold(f.GridQuorvel, condizione));
 
     clickTitle(f.GridQuorvel, "Minsan");
-    QCOMPARE(column(w->ClientDSQuorvel, "Cognome"), (QStringList{"Bianchi", "Rossi"}));
+    QCOMPARE(column(w->ClientDSQuorvel(), "Cognome"), (QStringList{"Bianchi", "Rossi"}));
     QVERIFY(titleBold(f.GridQuorvel, quorvel->columnOf("Minsan")));
 }
 

@@ -75,7 +75,7 @@ private slots:
     void membership();
     void selectedCampaign_data();
     void selectedCampaign();
-    void buttonsDecideNotTheProperty();
+    void campaignDecidesNotTheButtons();
 
 private:
     TfrmMain *start(const QString &region, bool attributeTable, const QStringList &rows)
@@ -176,7 +176,7 @@ void TstCodeLists::askedOncePerRun()
     TfrmMain *w = start(QStringLiteral("130"), true, {});
     QCOMPARE(w->DammiListaCodiciVaccino(VAC_PNEUMOCOCCO), dPneumo);
     QCOMPARE(sentQueries().size(), 2);
-    QCOMPARE(w->FListaPneumococco, dPneumo);
+    QCOMPARE(w->ListaCodiciTenuta(VAC_PNEUMOCOCCO), dPneumo);
     // The host's list changes: the kept default still serves, nothing is asked.
     m_fixture->exec(attr("PNEUMOCOCCO", "PN01", "130"));
     QVERIFY(w->IsVaccinoTipo(QStringLiteral("000Q"), VAC_PNEUMOCOCCO));
@@ -187,9 +187,9 @@ void TstCodeLists::askedOncePerRun()
     QVERIFY(!w->IsVaccinoTipo(QStringLiteral("ISUB"), VAC_ZOSTER));
     QVERIFY(w->IsVaccinoTipo(QStringLiteral("ISUB"), VAC_INFLUENZA));
     QCOMPARE(sentQueries(), (QStringList{qInfluenza + "130'", qZoster + "130'"}));
-    QCOMPARE(w->FListaInfluenza, dInfluenza);
-    QCOMPARE(w->FListaZoster, QStringLiteral("AHZ0"));
-    QVERIFY(w->FListaMeningococco.isEmpty());
+    QCOMPARE(w->ListaCodiciTenuta(VAC_INFLUENZA), dInfluenza);
+    QCOMPARE(w->ListaCodiciTenuta(VAC_ZOSTER), QStringLiteral("AHZ0"));
+    QVERIFY(w->ListaCodiciTenuta(VAC_MENINGOCOCCO).isEmpty());
 }
 
 void TstCodeLists::blankAndFailedRepliesFallBack()
@@ -211,11 +211,11 @@ void TstCodeLists::blankAndFailedRepliesFallBack()
 void TstCodeLists::keptListIsUsed()
 {
     TfrmMain *w = start(QStringLiteral("130"), true, {attr("COVID-19", "CV01", "130")});
-    w->FListaTetano = QStringLiteral("XT1,XT2");
+    w->SetListaCodiciTenuta(VAC_ANTITETANICA, QStringLiteral("XT1,XT2"));
     QVERIFY(w->IsVaccinoTipo(QStringLiteral("XT2"), VAC_ANTITETANICA));
     QCOMPARE(sentQueries(), QStringList{});
     // A blank list is not filled yet.
-    w->FListaCovid = QStringLiteral(" ");
+    w->SetListaCodiciTenuta(VAC_COVID, QStringLiteral(" "));
     QVERIFY(w->IsVaccinoTipo(QStringLiteral("CV01"), VAC_COVID));
     QCOMPARE(sentQueries(), QStringList{qCovid + "130'"});
 }
@@ -277,14 +277,16 @@ void TstCodeLists::selectedCampaign()
     QCOMPARE(w->IsVaccinoDelTipoScelto(code), member);
 }
 
-void TstCodeLists::buttonsDecideNotTheProperty()
+void TstCodeLists::campaignDecidesNotTheButtons()
 {
     TfrmMain *w = start(QStringLiteral("130"), false, {});
     w->SetTipoVaccino(VAC_ZOSTER); // "Influenzale" stays selected
-    QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("ISUB")));
-    QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
-    apptest::child<QRadioButton>(w, "chk_zoster")->setChecked(true); // selected by the program: its handler runs as for a click
+    QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("ISUB")));
     QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
+    apptest::child<QRadioButton>(w, "chk_influenza")->setChecked(false);
+    apptest::child<QRadioButton>(w, "chk_pneumococco")->setChecked(true); // selected by the program: its handler runs as for a click
+    QVERIFY(w->IsVaccinoDelTipoScelto(QStringLiteral("001Q")));
+    QVERIFY(!w->IsVaccinoDelTipoScelto(QStringLiteral("AHZ0")));
 }
 
 QTEST_MAIN(TstCodeLists)

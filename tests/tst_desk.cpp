@@ -298,7 +298,7 @@ void TstDesk::boldTitleFollowsTheOrder()
     apptest::child<QPushButton>(w, extraction.toLatin1())->click();
     QVERIFY(m_fixture->ui().exceptions().isEmpty());
     QVERIFY(view->model()->rowCount() > 1);
-    QCOMPARE(w->ClientDSQuorvel->indexFieldNames(), field);
+    QCOMPARE(w->ClientDSQuorvel()->indexFieldNames(), field);
     QCOMPARE(boldColumns(view), QList<int>{modelOf(view)->columnOf(field)});
     // The rows are in that order indeed.
     QStringList shown, sorted;

@@ -47,7 +47,7 @@ void search(TfrmMain *w) { child<QPushButton>(w, "btn_vaccinabili")->click(); }
 QList<Record> records(TfrmMain *w)
 {
     QList<Record> out;
-    platform::ClientDataSet &ds = *w->PazientiDS;
+    platform::ClientDataSet &ds = *w->PazientiDS();
     for (ds.first(); !ds.eof(); ds.next()) {
         Record r;
         for (int i = 0; i < ds.fieldCount(); ++i)
@@ -229,7 +229,7 @@ void TstEligible::category()
     search(f.window.get());
 
     const QList<Record> rows = records(f.window.get());
-    QCOMPARE(f.window->nVaccinabili, int(rows.size()));
+    QCOMPARE(f.window->nVaccinabili(), int(rows.size()));
     if (cat.isEmpty()) {
         QCOMPARE(rows.size(), 0);
         return;
@@ -267,7 +267,7 @@ void TstEligible::rowContents()
     });
     TfrmMain *w = f.window.get();
     search(w);
-    QCOMPARE(w->PazientiDS->recNo(), 1);
+    QCOMPARE(w->PazientiDS()->recNo(), 1);
 
     const QList<Record> rows = records(w);
     QCOMPARE(rows.size(), 2);
@@ -294,10 +294,10 @@ void TstEligible::rowContents()
     QCOMPARE(rows.at(1).value(QStringLiteral("DataVaccinazione")), QString());
 
     // The eligible patients are shown, ordered by surname, and can be printed and saved.
-    QCOMPARE(w->nVaccinabili, 2);
+    QCOMPARE(w->nVaccinabili(), 2);
     QVERIFY(!child<QTableView>(w, "GridPazienti")->isHidden());
     QVERIFY(child<QTableView>(w, "GridQuorvel")->isHidden());
-    QCOMPARE(w->PazientiDS->indexName(), QStringLiteral("PazientiDSIndex1"));
+    QCOMPARE(w->PazientiDS()->indexName(), QStringLiteral("PazientiDSIndex1"));
     QVERIFY(child<QPushButton>(w, "btn_StampaVaccinabili")->isEnabled());
     QVERIFY(child<QPushButton>(w, "btn_Salva_Vaccinabili")->isEnabled());
 }
@@ -343,7 +343,7 @@ void TstEligible::patientFilter()
     search(f.window.get());
 
     QCOMPARE(column(f.window.get(), QStringLiteral("Cognome")), (QStringList{"Kept", "Lowercase"}));
-    QCOMPARE(f.window->nVaccinabili, 2);
+    QCOMPARE(f.window->nVaccinabili(), 2);
     bool loaded = false;
     for (const hostserver::RecordedCall &c : TestControl::calls()) {
         if (c.method.compare(QLatin1String("carica"), Qt::CaseInsensitive) != 0)
@@ -362,19 +362,19 @@ void TstEligible::noPatients()
     Fixture f;
     TfrmMain *w = f.window.get();
     // Rows of an earlier search go, also those hidden by a filter.
-    w->PazientiDS->append();
-    w->PazientiDS->fieldByName(QStringLiteral("Cognome")).setAsString(QStringLiteral("Vecchio"));
-    w->PazientiDS->post();
-    w->PazientiDS->setFilterPredicate([](platform::ClientDataSet &) { return false; });
-    w->PazientiDS->setFiltered(true);
-    w->nVaccinabili = 7;
+    w->PazientiDS()->append();
+    w->PazientiDS()->fieldByName(QStringLiteral("Cognome")).setAsString(QStringLiteral("Vecchio"));
+    w->PazientiDS()->post();
+    w->PazientiDS()->setFilterPredicate([](platform::ClientDataSet &) { return false; });
+    w->PazientiDS()->setFiltered(true);
+    w->SetnVaccinabili(7);
     f.ui().clear();
 
     search(w);
 
-    QVERIFY(!w->PazientiDS->filtered());
-    QCOMPARE(w->PazientiDS->recordCount(), 0);
-    QCOMPARE(w->nVaccinabili, 0);
+    QVERIFY(!w->PazientiDS()->filtered());
+    QCOMPARE(w->PazientiDS()->recordCount(), 0);
+    QCOMPARE(w->nVaccinabili(), 0);
     QCOMPARE(child<QPushButton>(w, "btn_vaccinabili")->text(), QStringLiteral("Vaccinabili"));
     QVERIFY(child<QPushButton>(w, "btn_StampaVaccinabili")->isEnabled());
     QVERIFY(child<QPushButton>(w, "btn_Salva_Vaccinabili")->isEnabled());
@@ -405,7 +405,7 @@ void TstEligible::progressCaption()
     QCOMPARE(captions, (QStringList{"Vaccinabili", "1 di 3 +wait", "2 di 3 +wait", "3 di 3 +wait"}));
     QCOMPARE(button->text(), QStringLiteral("Vaccinabili"));
     QVERIFY(!ui.waitCursorOn);
-    QCOMPARE(f.window->nVaccinabili, 2);
+    QCOMPARE(f.window->nVaccinabili(), 2);
 }
 
 void TstEligible::cohortBands()
@@ -503,8 +503,8 @@ void TstEligible::doctorIdWithPipe()
     TestControl::setRecording(true);
     search(f.window.get());
     QCOMPARE(callsOf("carica"), 0);
-    QCOMPARE(f.window->PazientiDS->recordCount(), 0);
-    QCOMPARE(f.window->nVaccinabili, 0);
+    QCOMPARE(f.window->PazientiDS()->recordCount(), 0);
+    QCOMPARE(f.window->nVaccinabili(), 0);
     // No patient of that id, and no failure either.
     QVERIFY(f.ui().exceptions().isEmpty());
     QVERIFY(child<QPushButton>(f.window.get(), "btn_Salva_Vaccinabili")->isEnabled());
@@ -573,7 +573,7 @@ void TstEligible::serverFailures()
 
     QCOMPARE(column(f.window.get(), QStringLiteral("Cognome")), cognomi);
     QCOMPARE(column(f.window.get(), QStringLiteral("DataVaccinazione")), dateVaccinazione);
-    QCOMPARE(f.window->nVaccinabili, int(cognomi.size()));
+    QCOMPARE(f.window->nVaccinabili(), int(cognomi.size()));
     // Only a failed load is shown; the window is usable again and no host object is left open.
     QVERIFY(f.ui().messageBoxes().isEmpty());
     QCOMPARE(f.ui().exceptions(), errore.isEmpty() ? QStringList{} : QStringList{errore});
@@ -609,8 +609,8 @@ void TstEligible::failingLoad()
 
     QCOMPARE(f.ui().exceptions(),
              QStringList{QStringLiteral("Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.carica(): eccezione")});
-    QCOMPARE(w->PazientiDS->recordCount(), 0);
-    QCOMPARE(w->nVaccinabili, 0);
+    QCOMPARE(w->PazientiDS()->recordCount(), 0);
+    QCOMPARE(w->nVaccinabili(), 0);
     QVERIFY(!child<QPushButton>(w, "btn_StampaVaccinabili")->isEnabled());
     QVERIFY(!child<QPushButton>(w, "btn_Salva_Vaccinabili")->isEnabled());
     QVERIFY(child<QPushButton>(w, "btn_vaccinabili")->isEnabled());
@@ -639,15 +639,15 @@ void TstEligible::errorRestoresCaptionAndCursor()
     QPushButton *button = child<QPushButton>(w, "btn_vaccinabili");
     // The dataset fails while the second patient is examined.
     ui.onServerCall = [&] {
-        if (button->text() == u"2 di 2" && w->PazientiDS->active())
-            w->PazientiDS->close();
+        if (button->text() == u"2 di 2" && w->PazientiDS()->active())
+            w->PazientiDS()->close();
     };
     search(w);
 
     QCOMPARE(ui.exceptions().size(), 1);
     QCOMPARE(button->text(), QStringLiteral("Vaccinabili"));
     QVERIFY(!ui.waitCursorOn);
-    QCOMPARE(w->nVaccinabili, 2); // counted before the row failed
+    QCOMPARE(w->nVaccinabili(), 2); // counted before the row failed
 }
 
 void TstEligible::closedDataSetIsReported()
@@ -657,13 +657,13 @@ void TstEligible::closedDataSetIsReported()
     Fixture f([](hostdemo::HostBuilder &b) {
         b.addPatient(patient(QStringLiteral("C1"), QStringLiteral("Alfa"), QStringLiteral("1940-01-01")));
     });
-    f.window->PazientiDS->close();
+    f.window->PazientiDS()->close();
     f.ui().clear();
     search(f.window.get());
     QCOMPARE(f.ui().exceptions().size(), 1);
     QVERIFY(!f.ui().waitCursorOn);
     QCOMPARE(child<QPushButton>(f.window.get(), "btn_vaccinabili")->text(), QStringLiteral("Vaccinabili"));
-    QCOMPARE(f.window->nVaccinabili, 0);
+    QCOMPARE(f.window->nVaccinabili(), 0);
 }
 
 QTEST_MAIN(TstEligible)

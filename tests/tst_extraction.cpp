@@ -250,8 +250,8 @@ void TstExtraction::loadFilter()
     // with the in-charge filter off, the other doctor's patient is not dropped for its dates
     apptest::child<QCheckBox>(w, "cbx_anche_non_in_carico")->setChecked(true);
     estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Cognome"}), patients);
-    QCOMPARE(w->nVac, patients.size());
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Cognome"}), patients);
+    QCOMPARE(w->nVac(), patients.size());
 }
 
 void TstExtraction::periodBounds_data()
@@ -275,8 +275,8 @@ void TstExtraction::periodBounds()
     setPeriod(QDate(2024, 8, 31), QDate(2025, 1, 15));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    QCOMPARE(w->nVac, kept ? 1 : 0);
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), kept ? 1 : 0);
+    QCOMPARE(w->nVac(), kept ? 1 : 0);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), kept ? 1 : 0);
 }
 
 void TstExtraction::campaignFilter_data()
@@ -306,10 +306,10 @@ void TstExtraction::campaignFilter()
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
     // The vitamin D view is on after its extraction, and may hide the row.
-    QCOMPARE(w->ClientDSQuorvel->filtered(), button == QLatin1String("chk_influenza_vit_D"));
-    w->ClientDSQuorvel->setFiltered(false);
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Tipo"}), QStringList{code});
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->ClientDSQuorvel()->filtered(), button == QLatin1String("chk_influenza_vit_D"));
+    w->ClientDSQuorvel()->setFiltered(false);
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Tipo"}), QStringList{code});
+    QCOMPARE(w->nVac(), 1);
 }
 
 void TstExtraction::suppliedByHealthAuthority()
@@ -326,12 +326,12 @@ void TstExtraction::suppliedByHealthAuthority()
     }));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Nota", "vaccino_fornito_da_asl"}),
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Nota", "vaccino_fornito_da_asl"}),
              (QStringList{"flag S|1", "flag |", "flag N|", "flag 1|1", "flag true|1"}));
     apptest::child<QCheckBox>(w, "chk_solo_asl")->setChecked(true);
     estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Nota"}), (QStringList{"flag S", "flag 1", "flag true"}));
-    QCOMPARE(w->nVac, 3);
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Nota"}), (QStringList{"flag S", "flag 1", "flag true"}));
+    QCOMPARE(w->nVac(), 3);
 }
 
 void TstExtraction::vaccinationsAndRefusals_data()
@@ -363,8 +363,8 @@ void TstExtraction::vaccinationsAndRefusals()
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     noVax ? estraiNoVax() : estrai();
     QCOMPARE(w->NoVax(), noVax);
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Nota"}), notes);
-    const QString first = rows(w->ClientDSQuorvel, {"no_vax", "Minsan"}).value(0);
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Nota"}), notes);
+    const QString first = rows(w->ClientDSQuorvel(), {"no_vax", "Minsan"}).value(0);
     QCOMPARE(first, noVax ? QStringLiteral("NV03|") : QStringLiteral("|012345678"));
 }
 
@@ -374,7 +374,7 @@ void TstExtraction::refusalView()
         b.addPatient(patient(QStringLiteral("P1"), QStringLiteral("1950-01-01")));
         b.addVaccination(vaccination(QStringLiteral("P1"), kInfluenza, QStringLiteral("2024-10-10")));
     }));
-    ClientDataSet *ds = w->ClientDSQuorvel;
+    ClientDataSet *ds = w->ClientDSQuorvel();
     estraiNoVax();
     QVERIFY(!apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
@@ -427,13 +427,13 @@ void TstExtraction::inCharge()
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     hostserver::TestControl::setRecording(true);
     estrai();
-    QCOMPARE(w->nVac, kept ? 1 : 0);
+    QCOMPARE(w->nVac(), kept ? 1 : 0);
 
     // Ticked: every vaccination counts and no patient date is read.
     apptest::child<QCheckBox>(w, "cbx_anche_non_in_carico")->setChecked(true);
     hostserver::TestControl::clearCalls();
     estrai();
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->nVac(), 1);
     for (const hostserver::RecordedCall &c : hostserver::TestControl::calls()) {
         QVERIFY(!c.arguments.contains(QStringLiteral("data_scelta")));
         QVERIFY(!c.arguments.contains(QStringLiteral("data_revoca")));
@@ -474,10 +474,10 @@ void TstExtraction::serverGeneration()
                              "Condizione", "Condizione_reg", "Condizione Descrizione"};
     const QString expected = newer ? QStringLiteral("S01|R01|") + longText.left(60) + QStringLiteral("|C02|RC2|Condizione breve")
                                    : QStringLiteral("|||||");
-    QCOMPARE(rows(w->ClientDSQuorvel, fields), QStringList{expected});
+    QCOMPARE(rows(w->ClientDSQuorvel(), fields), QStringList{expected});
     if (!newer) {
         for (const QString &name : fields)
-            QVERIFY2(!w->ClientDSQuorvel->fieldByName(name).visible(), qPrintable(name));
+            QVERIFY2(!w->ClientDSQuorvel()->fieldByName(name).visible(), qPrintable(name));
     }
 }
 
@@ -528,7 +528,7 @@ void TstExtraction::appendedRow()
     setPeriod(QDate(2023, 8, 31), QDate(2024, 1, 15));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    ClientDataSet *ds = w->ClientDSQuorvel;
+    ClientDataSet *ds = w->ClientDSQuorvel();
     QCOMPARE(ds->recordCount(), 2);
     ds->first();
     auto s = [ds](const char *name) { return ds->fieldByName(QString::fromUtf8(name)).asString(); };
@@ -589,7 +589,7 @@ void TstExtraction::rowStepOrder()
     apptest::child<QCheckBox>(w, "chk_solo_asl")->setChecked(true);
     hostserver::TestControl::setRecording(true);
     estrai();
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->nVac(), 1);
 
     // Each object is known by the filter of its first "carica"; the calls of the walk are named
     // V (vaccinations), D (earlier doses), U (the vaccinating user) and P (the current patient).
@@ -637,7 +637,7 @@ void TstExtraction::rowStepOrder()
         "V leggi_attributo vaccino_fornito_da_asl", "V leggi_attributo data_scadenza_lotto", "V leggi_attributo lotto",
         "D carica ...", "D setrow 1", "D leggi_attributo codice_zt_vaccino", "D leggi_attributo vaccino_flag_vari"};
     QCOMPARE(steps, expected);
-    QCOMPARE(rows(w->ClientDSQuorvel, {"SecondaDose", "CodiceFiscalePrescrittore"}), QStringList{"1|" + kNurseCf});
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"SecondaDose", "CodiceFiscalePrescrittore"}), QStringList{"1|" + kNurseCf});
 }
 
 void TstExtraction::defaultCategory_data()
@@ -676,8 +676,8 @@ void TstExtraction::defaultCategory()
     campaignButton(w, button)->click();
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    w->ClientDSQuorvel->setFiltered(false); // the vitamin D view may hide the row
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Categoria", "Categoria Descrizione"}), QStringList{expected});
+    w->ClientDSQuorvel()->setFiltered(false); // the vitamin D view may hide the row
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Categoria", "Categoria Descrizione"}), QStringList{expected});
 }
 
 void TstExtraction::earlierDoses_data()
@@ -716,7 +716,7 @@ void TstExtraction::earlierDoses()
     setPeriod(QDate(2024, 11, 30), QDate(2025, 1, 15));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"SecondaDose"}), expected);
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"SecondaDose"}), expected);
 }
 
 void TstExtraction::earlierDosesFilter()
@@ -766,7 +766,7 @@ void TstExtraction::refusalIsNoEarlierDose()
     setPeriod(QDate(2024, 11, 1), QDate(2025, 1, 15));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     noVax ? estraiNoVax() : estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Data", "SecondaDose"}), QStringList{"15/11/2024|" + expected});
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Data", "SecondaDose"}), QStringList{"15/11/2024|" + expected});
 }
 
 void TstExtraction::prescriberLookUp()
@@ -783,7 +783,7 @@ void TstExtraction::prescriberLookUp()
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     hostserver::TestControl::setRecording(true);
     estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"CodiceFiscalePrescrittore"}),
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"CodiceFiscalePrescrittore"}),
              (QStringList{kNurseCf, kNurseCf, kAslCf, kNurseCf, QString()}));
     QStringList lookUps;
     for (const QString &f : loadFilters())
@@ -823,8 +823,8 @@ void TstExtraction::hostIdsWithPipe()
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     hostserver::TestControl::setRecording(true);
     estrai();
-    QCOMPARE(rows(w->ClientDSQuorvel, {"Cognome", "CodiceFiscalePrescrittore"}), expected);
-    QCOMPARE(w->nVac, int(expected.size()));
+    QCOMPARE(rows(w->ClientDSQuorvel(), {"Cognome", "CodiceFiscalePrescrittore"}), expected);
+    QCOMPARE(w->nVac(), int(expected.size()));
     // No filter holding a "|" id is sent, and no id reads as a failing host.
     for (const QString &f : loadFilters())
         QVERIFY2(!f.contains(u"ALTRO") && !f.contains(u"NESSUNO"), qPrintable(f));
@@ -854,7 +854,7 @@ void TstExtraction::bandColumn()
     estrai();
     campaignButton(w, button)->click();
     estrai();
-    const Field &fascia = w->ClientDSQuorvel->fieldByName(QStringLiteral("Fascia"));
+    const Field &fascia = w->ClientDSQuorvel()->fieldByName(QStringLiteral("Fascia"));
     QCOMPARE(fascia.title(), title);
     QCOMPARE(fascia.visible(), visible);
 }
@@ -883,7 +883,7 @@ void TstExtraction::columnsOfTheCampaign()
     estrai();
     campaignButton(w, button)->click();
     estrai();
-    ClientDataSet *ds = w->ClientDSQuorvel;
+    ClientDataSet *ds = w->ClientDSQuorvel();
     for (const char *name : {"Categoria", "Categoria Descrizione", "SecondaDose", "comune_residenza"})
         QVERIFY2(ds->fieldByName(QString::fromLatin1(name)).visible() == category, name);
     QCOMPARE(ds->fieldByName(QStringLiteral("Dose")).visible(), dose);
@@ -941,7 +941,7 @@ void TstExtraction::progressCaptionAndCursor()
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(!(*m_ui)->waitCursorOn);
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
-    QCOMPARE(w->nVac, 2);
+    QCOMPARE(w->nVac(), 2);
 }
 
 void TstExtraction::noRows_data()
@@ -960,7 +960,7 @@ void TstExtraction::noRows()
     }));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     estrai();
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->nVac(), 1);
     hostserver::TestControl::injectReply(QStringLiteral("call_method_pipe"), OleVariant(reply), -1, QStringLiteral("carica"));
     QStringList seen;
     QTimer probe;
@@ -970,8 +970,8 @@ void TstExtraction::noRows()
     estrai();
     probe.stop();
     QVERIFY(seen.isEmpty()); // no row, no progress
-    QCOMPARE(w->nVac, 0);
-    QVERIFY(w->ClientDSQuorvel->isEmpty());
+    QCOMPARE(w->nVac(), 0);
+    QVERIFY(w->ClientDSQuorvel()->isEmpty());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
@@ -1001,13 +1001,13 @@ void TstExtraction::serverStoppedMidway()
     // The bridge signs in again; the new server process does not know the old objects, so the
     // remaining rows read nothing and the campaign filter drops them.
     QVERIFY(hostserver::TestControl::processGeneration() > process);
-    QCOMPARE(w->nVac, 2);
+    QCOMPARE(w->nVac(), 2);
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(!(*m_ui)->waitCursorOn);
     QVERIFY((*m_ui)->exceptions().isEmpty());
     // The next extraction runs on the new process.
     estrai();
-    QCOMPARE(w->nVac, 4);
+    QCOMPARE(w->nVac(), 4);
 }
 
 void TstExtraction::serverFailing()
@@ -1021,14 +1021,14 @@ void TstExtraction::serverFailing()
     hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("setrow"));
     hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("leggi_attributo"));
     estrai();
-    QCOMPARE(w->nVac, 0);
+    QCOMPARE(w->nVac(), 0);
     QVERIFY((*m_ui)->exceptions().isEmpty()); // the load itself ran
     // Failing object creation: no handle, so the load fails and says so.
     hostserver::TestControl::clearInjections();
     hostserver::TestControl::injectError(QStringLiteral("new_object"));
     estrai();
-    QCOMPARE(w->nVac, 0);
-    QVERIFY(w->ClientDSQuorvel->isEmpty());
+    QCOMPARE(w->nVac(), 0);
+    QVERIFY(w->ClientDSQuorvel()->isEmpty());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(!(*m_ui)->waitCursorOn);
@@ -1063,7 +1063,7 @@ void TstExtraction::failingLoad()
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     auto run = [&] { noVax ? estraiNoVax() : estrai(); };
     run();
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->nVac(), 1);
 
     using hostserver::TestControl;
     if (failure == u"load raises")
@@ -1097,8 +1097,8 @@ void TstExtraction::failingLoad()
     QCOMPARE((*m_ui)->exceptions(), QStringList{expected});
     QVERIFY((*m_ui)->messageBoxes().isEmpty());
     // The grid is empty and nothing of it can be exported; the extraction can be run again.
-    QVERIFY(w->ClientDSQuorvel->isEmpty());
-    QCOMPARE(w->nVac, 0);
+    QVERIFY(w->ClientDSQuorvel()->isEmpty());
+    QCOMPARE(w->nVac(), 0);
     QVERIFY(!apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
     QVERIFY(!apptest::child<QPushButton>(w, "btn_save")->isEnabled());
     QVERIFY(!apptest::child<QPushButton>(w, "btn_save_csv")->isEnabled());
@@ -1113,7 +1113,7 @@ void TstExtraction::failingLoad()
         QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni_perse RENAME TO vaccinazioni")), QString());
     (*m_ui)->clear();
     run();
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->nVac(), 1);
     QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
@@ -1125,7 +1125,7 @@ void TstExtraction::failureRestoresCaptionAndCursor()
     }));
     apptest::child<QRadioButton>(w, "rbTitolare")->setChecked(true);
     // The dataset closes under the walk: appending the row raises.
-    QTimer::singleShot(0, this, [w] { w->ClientDSQuorvel->close(); });
+    QTimer::singleShot(0, this, [w] { w->ClientDSQuorvel()->close(); });
     estrai();
     QCOMPARE((*m_ui)->exceptions().size(), 1);
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));

@@ -250,19 +250,19 @@ void TstMainWindowStartup::datasetsOpen()
     QCOMPARE(patients->indexName(), QStringLiteral("PazientiDSIndex1"));
     QVERIFY(!vaccinations->filtered());
     // The grids show them, one column per visible field.
-    QCOMPARE(apptest::child<QTableView>(w.get(), "GridQuorvel")->model(), static_cast<QAbstractItemModel *>(w->DSQuorvel));
-    QCOMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->model(), static_cast<QAbstractItemModel *>(w->DSPazienti));
-    QVERIFY(w->DSQuorvel->columnCount() > 0);
-    QVERIFY(w->DSPazienti->columnCount() > 0);
-    QCOMPARE(w->PreviousColumnIndex, -1);
-    QCOMPARE(w->nVac, 0);
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridQuorvel")->model(), static_cast<QAbstractItemModel *>(w->DSQuorvel()));
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->model(), static_cast<QAbstractItemModel *>(w->DSPazienti()));
+    QVERIFY(w->DSQuorvel()->columnCount() > 0);
+    QVERIFY(w->DSPazienti()->columnCount() > 0);
+    QCOMPARE(w->PreviousColumnIndex(), -1);
+    QCOMPARE(w->nVac(), 0);
     QCOMPARE(w->TipoVaccino(), VAC_INFLUENZA);
     QVERIFY(!w->vitaminaD());
     QVERIFY(!w->NoVax());
     QVERIFY(w->XLSWriter());
     QVERIFY(w->Fascia());
     QVERIFY(w->Fascia()->FaFasceCod.isEmpty());
-    QCOMPARE(w->FOEngine.type(), OleVariant::Type::Dispatch);
+    QCOMPARE(w->FOEngine().type(), OleVariant::Type::Dispatch);
     QCOMPARE(apptest::child<QLabel>(w.get(), "Label3")->text(), QString());
 }
 
@@ -358,9 +358,9 @@ void TstMainWindowStartup::formGeometryAndDefaults()
     QVERIFY(!apptest::child<QCheckBox>(w.get(), "chk_solo_asl")->isChecked());
     QVERIFY(!apptest::child<QCheckBox>(w.get(), "cbx_anche_non_in_carico")->isChecked());
     QVERIFY(apptest::child<QCheckBox>(w.get(), "cbx_newmode")->isChecked());
-    QCOMPARE(w->SaveDialog.defaultExt, QStringLiteral("pdf"));
-    QCOMPARE(w->SaveDialog.filter, QStringLiteral("PDF file|*.pdf"));
-    QVERIFY(w->SaveDialog.overwritePrompt);
+    QCOMPARE(w->SaveDialog().defaultExt, QStringLiteral("pdf"));
+    QCOMPARE(w->SaveDialog().filter, QStringLiteral("PDF file|*.pdf"));
+    QVERIFY(w->SaveDialog().overwritePrompt);
     // Both grids lie in the same place; the eligible patients' grid is in front.
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -392,13 +392,13 @@ void TstMainWindowStartup::missingObjectsAreShownAndSetUpGoesOn()
     for (const QString &error : errors)
         QVERIFY(!error.isEmpty());
     // The rest of the set-up was done.
-    QCOMPARE(w->FOEngine.type(), OleVariant::Type::Empty);
+    QCOMPARE(w->FOEngine().type(), OleVariant::Type::Empty);
     QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), kNow);
     QCOMPARE(w->Regione(), QStringLiteral("130"));
     QCOMPARE(apptest::child<QPushButton>(w.get(), "btn_save_csv")->text(), QStringLiteral("Salva [CSV]..."));
     QVERIFY(w->HaTabellaAttributi());
-    QVERIFY(w->ClientDSQuorvel->active());
-    QVERIFY(w->PazientiDS->active());
+    QVERIFY(w->ClientDSQuorvel()->active());
+    QVERIFY(w->PazientiDS()->active());
     // A server version that could not be read counts as an older server.
     QVERIFY(!w->ZTExeNew());
     QVERIFY(!apptest::child<QFrame>(w.get(), "panelvaccinatore")->isVisibleTo(w.get()));
@@ -423,7 +423,7 @@ void TstMainWindowStartup::signInByDialog()
     QVERIFY(seen);
     QVERIFY(!application::Terminated());
     QCOMPARE(w->User()->CodiceMedico(), QStringLiteral("MRSSGPP"));
-    QVERIFY(w->ClientDSQuorvel->active());
+    QVERIFY(w->ClientDSQuorvel()->active());
     // The form made for the sign-in is gone.
     QVERIFY(!w->findChild<TfrmLogin *>());
     QVERIFY((*m_ui)->messageBoxes().isEmpty());
@@ -438,10 +438,10 @@ void TstMainWindowStartup::cancelledDialogTerminates()
     auto w = start(apptest::HostOptions());
     QVERIFY(application::Terminated());
     // Nothing after the sign-in was done.
-    QVERIFY(!w->ClientDSQuorvel->active());
-    QVERIFY(!w->PazientiDS->active());
+    QVERIFY(!w->ClientDSQuorvel()->active());
+    QVERIFY(!w->PazientiDS()->active());
     QCOMPARE(apptest::child<QLabel>(w.get(), "Label3")->text(), QStringLiteral("Label3"));
-    QCOMPARE(w->FOEngine.type(), OleVariant::Type::Empty);
+    QCOMPARE(w->FOEngine().type(), OleVariant::Type::Empty);
     QVERIFY(w->User()->CodiceMedico().isEmpty());
     QVERIFY(!w->isVisible());
     QVERIFY(!w->findChild<TfrmLogin *>());
@@ -516,12 +516,12 @@ void TstMainWindowStartup::campaignType()
     auto w = start(ssoHost());
     QWidget *form = w.get();
     // A row in each dataset, hidden by no filter.
-    for (ClientDataSet *d : {w->ClientDSQuorvel, w->PazientiDS}) {
+    for (ClientDataSet *d : {w->ClientDSQuorvel(), w->PazientiDS()}) {
         d->append();
         d->field(0).setAsString(QStringLiteral("x"));
         d->post();
     }
-    w->nVac = 1;
+    w->SetnVac(1);
     w->SetTipoVaccino(typeVaccino(type));
     QCOMPARE(w->TipoVaccino(), typeVaccino(type));
     QCOMPARE(apptest::child<QPushButton>(form, "btn_vaccinabili")->isVisibleTo(form), eligible);
@@ -537,9 +537,9 @@ void TstMainWindowStartup::campaignType()
     QVERIFY(!apptest::child<QPushButton>(form, "btn_Salva")->isEnabled());
     // Another campaign empties both datasets; the same one keeps them.
     const bool changed = type != VAC_INFLUENZA;
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), changed ? 0 : 1);
-    QCOMPARE(w->PazientiDS->recordCount(), changed ? 0 : 1);
-    QCOMPARE(w->nVac, changed ? 0 : 1);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), changed ? 0 : 1);
+    QCOMPARE(w->PazientiDS()->recordCount(), changed ? 0 : 1);
+    QCOMPARE(w->nVac(), changed ? 0 : 1);
 }
 
 QTEST_MAIN(TstMainWindowStartup)

@@ -237,7 +237,7 @@ void TstRegistryCsv::fileAfterAnExtraction()
     const QString secondId = b.addVaccination(second);
     auto w = start();
     w->btn_CaricaClick();
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), 2);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 2);
     QVERIFY(apptest::child<QPushButton>(w.get(), "btn_save_csv")->isEnabled());
 
     // The municipality is looked up by name in the doctor's region and kept as a host option.
@@ -329,7 +329,7 @@ void TstRegistryCsv::emptyExtraction()
 void TstRegistryCsv::vitaminDView()
 {
     auto w = start();
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     sheetstest::appendRecord(ds, {{"CodiceFiscale", "TENUTO"}, {"Fascia", "65"}, {"Nota", "Vit. D"}, {"Tipo", "IADV"}},
                              {{"Data", automationDate({2024, 10, 1})}});
     sheetstest::appendRecord(ds, {{"CodiceFiscale", "ESCLUSO"}, {"Fascia", "8"}, {"Nota", "Vit. D"}, {"Tipo", "IADV"}},
@@ -429,7 +429,7 @@ void TstRegistryCsv::valueThatWouldBreakTheFormat()
     QFETCH(QString, column);
     QFETCH(QString, shown);
     auto w = start();
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     sheetstest::appendRecord(ds, {{"CodiceFiscale", "PULITO"}, {"Tipo", "IADV"}}, {{"Data", automationDate({2024, 10, 1})}});
     sheetstest::appendRecord(ds, {{"Cognome", "Verdi"}, {"Nome", "Anna"}, {"CodiceFiscale", "VRDNNA50E45L103X"}, {"Tipo", "IADV"}},
                              {{"Data", automationDate({2024, 10, 2})}});
@@ -483,7 +483,7 @@ void TstRegistryCsv::refusalsAreNotSent()
     auto *button = apptest::child<QPushButton>(w.get(), "btn_save_csv");
 
     sheetstest::click(w.get(), "btn_EstraiNoVax");
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 1);
     QVERIFY(!button->isHidden());
     QVERIFY(!button->isEnabled());
 
@@ -518,7 +518,7 @@ void TstRegistryCsv::rowsByDateAfterTheBandWorkbook()
     // Vaccine codes in the opposite order of the dates: the band workbook walks by vaccine code,
     // the registry file still goes by date.
     auto w = start();
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     const struct {
         const char *cf, *tipo;
         QDate data;
@@ -558,7 +558,7 @@ private slots:
         auto w = startWithMunicipalities(m_s);
         // Enough lines to go past the limit below.
         for (int i = 1; i <= 20; ++i)
-            sheetstest::appendRecord(*w->ClientDSQuorvel, {{"CodiceFiscale", QStringLiteral("CF%1").arg(i)}, {"Tipo", "IADV"}},
+            sheetstest::appendRecord(*w->ClientDSQuorvel(), {{"CodiceFiscale", QStringLiteral("CF%1").arg(i)}, {"Tipo", "IADV"}},
                                      {{"Data", automationDate(QDate(2024, 10, i))}});
         const QString target = m_s.path(QStringLiteral("registro.csv"));
         if (!earlier.isEmpty())
@@ -611,7 +611,7 @@ void TstRegistryCsv::onlyInfluenzaOfRegion130()
     QFETCH(QString, campaign);
     auto w = start(region);
     sheetstest::click(w.get(), campaign.toLatin1().constData());
-    sheetstest::appendRecord(*w->ClientDSQuorvel, {{"Tipo", "IADV"}}, {{"Data", automationDate({2024, 10, 1})}});
+    sheetstest::appendRecord(*w->ClientDSQuorvel(), {{"Tipo", "IADV"}}, {{"Data", automationDate({2024, 10, 1})}});
     const int dialogs = int(w->findChildren<TfrmDatiAmbulatorio *>().size());
     answerClinicDialog(false); // a dialog shown by mistake is cancelled rather than left open
     m_s.ui().saveAnswers << path("registro.csv");

@@ -78,7 +78,7 @@ void TstSheetsEligible::cleanup() { m_s.cleanup(); }
 void TstSheetsEligible::workbook()
 {
     auto w = m_s.start();
-    ClientDataSet &ds = *w->PazientiDS;
+    ClientDataSet &ds = *w->PazientiDS();
     // Appended out of order: the dataset lists them by surname and first name.
     sheetstest::appendRecord(ds, eligibleFields("Zanni", "Ugo"), {{"DataNascita", automationDate({1977, 2, 3})}});
     Texts second = eligibleFields("D'Àvila", "Niccolò");
@@ -174,7 +174,7 @@ void TstSheetsEligible::emptyList()
 void TstSheetsEligible::listEmptiedByACampaignChange()
 {
     auto w = m_s.start();
-    sheetstest::appendRecord(*w->PazientiDS, eligibleFields("Zanni", "Ugo"));
+    sheetstest::appendRecord(*w->PazientiDS(), eligibleFields("Zanni", "Ugo"));
     sheetstest::click(w.get(), "chk_pneumococco");
     const auto book = saveAndRead(w.get(), "pneumo.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
@@ -184,7 +184,7 @@ void TstSheetsEligible::listEmptiedByACampaignChange()
 void TstSheetsEligible::cancelWritesNothing()
 {
     auto w = m_s.start();
-    sheetstest::appendRecord(*w->PazientiDS, eligibleFields("Zanni", "Ugo"));
+    sheetstest::appendRecord(*w->PazientiDS(), eligibleFields("Zanni", "Ugo"));
     w->btn_Salva_VaccinabiliClick();
     QCOMPARE(sheetstest::saveDialogs(m_s.ui()).size(), 1);
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
@@ -194,7 +194,7 @@ void TstSheetsEligible::cancelWritesNothing()
 void TstSheetsEligible::failedSaveIsNotReportedAsSaved()
 {
     auto w = m_s.start();
-    sheetstest::appendRecord(*w->PazientiDS, eligibleFields("Zanni", "Ugo"));
+    sheetstest::appendRecord(*w->PazientiDS(), eligibleFields("Zanni", "Ugo"));
     QVERIFY(QDir(m_s.outputFolder()).mkdir("cartella.xls"));
     // A missing folder; a name that is a folder.
     for (const QString &target : {path("manca/elenco.xls"), path("cartella.xls")}) {
@@ -211,7 +211,7 @@ void TstSheetsEligible::failedSaveIsNotReportedAsSaved()
 void TstSheetsEligible::errorIsShownAndWhatWasWrittenIsSaved()
 {
     auto w = m_s.start();
-    w->PazientiDS->close(); // every read of the dataset now raises
+    w->PazientiDS()->close(); // every read of the dataset now raises
     m_s.ui().saveAnswers << path("parziale.xls");
     w->btn_Salva_VaccinabiliClick();
     const auto boxes = m_s.ui().messageBoxes();
@@ -233,7 +233,7 @@ void TstSheetsEligible::afterASearch()
     b.addVaccination(sheetstest::vaccination("P1", "IADV", "2024-10-10"));
     auto w = m_s.start();
     w->btn_vaccinabiliClick();
-    QCOMPARE(w->PazientiDS->recordCount(), 1);
+    QCOMPARE(w->PazientiDS()->recordCount(), 1);
     m_s.ui().saveAnswers << path("ricerca.xls");
     sheetstest::click(w.get(), "btn_Salva_Vaccinabili");
     const auto book = xlsreadback::readWithXlrd(path("ricerca.xls"));

@@ -129,8 +129,8 @@ void TstSheetsVaccinations::scegliFileSetsEverySetting()
     QCOMPARE(dialogs[1].owner, &owner);
     QVERIFY(dialogs[1].overwritePrompt);
     // The window's dialog keeps the settings of the last call.
-    QCOMPARE(w->SaveDialog.title, QStringLiteral("Report"));
-    QCOMPARE(w->SaveDialog.defaultExt, QString());
+    QCOMPARE(w->SaveDialog().title, QStringLiteral("Report"));
+    QCOMPARE(w->SaveDialog().defaultExt, QString());
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
 }
 
@@ -181,7 +181,7 @@ void TstSheetsVaccinations::fullLayoutColumns()
     QFETCH(QStringList, header);
     auto w = m_s.start(region);
     sheetstest::click(w.get(), campaign.toLatin1().constData());
-    sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("Bianchi"),
+    sheetstest::appendRecord(*w->ClientDSQuorvel(), vaccinationFields("Bianchi"),
                              {{"Data", automationDate({2024, 10, 2})}, {"DataNascita", automationDate({1940, 1, 1})}});
     const auto book = saveAndRead(w.get(), "full.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
@@ -194,7 +194,7 @@ void TstSheetsVaccinations::fullLayoutColumns()
 void TstSheetsVaccinations::fullLayoutValues()
 {
     auto w = m_s.start(QStringLiteral("090"));
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     sheetstest::appendRecord(ds, vaccinationFields("Bianchi"),
                              {{"Data", automationDate({2024, 10, 2})}, {"DataNascita", automationDate({1940, 3, 5})}});
     auto second = vaccinationFields("D'Àngelo");
@@ -238,11 +238,11 @@ void TstSheetsVaccinations::listLayoutValues()
 {
     auto w = m_s.start();
     sheetstest::click(w.get(), "chk_tetano");
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     auto fields = vaccinationFields("Bianchi");
     fields += Texts{{"Fascia", ""}, {"Età", "47"}};
     sheetstest::appendRecord(ds, fields, {{"Data", automationDate({2024, 9, 30})}, {"DataNascita", automationDate({1977, 6, 1})}});
-    w->nVac = 1;
+    w->SetnVac(1);
 
     const auto book = saveAndRead(w.get(), "lista.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
@@ -269,9 +269,9 @@ void TstSheetsVaccinations::placeOfExecution()
     auto w = m_s.start();
     const auto fill = [&] {
         for (int i = 0; i < places.size(); ++i)
-            sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("P" + QString::number(i), places[i]),
+            sheetstest::appendRecord(*w->ClientDSQuorvel(), vaccinationFields("P" + QString::number(i), places[i]),
                                      {{"Data", automationDate(QDate(2024, 10, 1).addDays(i))}});
-        w->nVac = int(places.size());
+        w->SetnVac(int(places.size()));
     };
     fill();
     auto book = saveAndRead(w.get(), "completo.xls");
@@ -362,7 +362,7 @@ void TstSheetsVaccinations::emptyExtraction()
 void TstSheetsVaccinations::vitaminDView()
 {
     auto w = m_s.start();
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     auto kept = vaccinationFields("Tenuto");
     kept += Texts{{"Nota", "consegnata Vitamina D"}};
     auto otherBand = vaccinationFields("Fascia");
@@ -387,7 +387,7 @@ void TstSheetsVaccinations::vitaminDView()
 void TstSheetsVaccinations::cancelWritesNothing()
 {
     auto w = m_s.start();
-    sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("Bianchi"), {{"Data", automationDate({2024, 10, 2})}});
+    sheetstest::appendRecord(*w->ClientDSQuorvel(), vaccinationFields("Bianchi"), {{"Data", automationDate({2024, 10, 2})}});
     for (const char *campaign : {"chk_influenza", "chk_meningococco"}) {
         sheetstest::click(w.get(), campaign);
         m_s.ui().clear();
@@ -402,7 +402,7 @@ void TstSheetsVaccinations::cancelWritesNothing()
 void TstSheetsVaccinations::failedSaveIsNotReportedAsSaved()
 {
     auto w = m_s.start();
-    sheetstest::appendRecord(*w->ClientDSQuorvel, vaccinationFields("Bianchi"), {{"Data", automationDate({2024, 10, 2})}});
+    sheetstest::appendRecord(*w->ClientDSQuorvel(), vaccinationFields("Bianchi"), {{"Data", automationDate({2024, 10, 2})}});
     const QString missing = path(QStringLiteral("manca/report.xls"));
     m_s.ui().saveAnswers << missing;
     w->btn_saveClick();
@@ -422,7 +422,7 @@ void TstSheetsVaccinations::failedSaveIsNotReportedAsSaved()
 void TstSheetsVaccinations::errorWhileWritingKeepsWhatWasWritten()
 {
     auto w = m_s.start();
-    w->ClientDSQuorvel->close(); // every read of the dataset now raises
+    w->ClientDSQuorvel()->close(); // every read of the dataset now raises
     m_s.ui().saveAnswers << path("parziale.xls");
     w->btn_saveClick();
     QCOMPARE(m_s.ui().exceptions().size(), 1);
@@ -448,7 +448,7 @@ void TstSheetsVaccinations::refusalsFullLayout()
     auto w = m_s.start();
     w->btn_EstraiNoVaxClick();
     QVERIFY(w->NoVax());
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 1);
     m_s.ui().clear();
     w->btn_saveClick();
     const auto dialogs = sheetstest::saveDialogs(m_s.ui());
@@ -480,7 +480,7 @@ void TstSheetsVaccinations::refusalsListLayout()
     auto w = m_s.start();
     sheetstest::click(w.get(), "chk_meningococco");
     w->btn_EstraiNoVaxClick();
-    QCOMPARE(w->nVac, 1);
+    QCOMPARE(w->nVac(), 1);
     m_s.ui().clear();
     w->btn_saveClick();
     QCOMPARE(sheetstest::saveDialogs(m_s.ui()).value(0).fileName, QStringLiteral("VaccinazioniNoVax.xls"));
@@ -519,7 +519,7 @@ void TstSheetsVaccinations::newerServerCovidRegion090()
     sheetstest::click(w.get(), "chk_covid");
     w->btn_CaricaClick();
     QVERIFY(w->bNuovoPat());
-    QCOMPARE(w->ClientDSQuorvel->recordCount(), 1);
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 1);
 
     const auto book = saveAndRead(w.get(), "covid.xls");
     QVERIFY2(book.ok, qPrintable(book.problem));
@@ -549,7 +549,7 @@ void TstSheetsVaccinations::rowsByDateAfterASummary()
     // spreadsheet that follows still goes by date.
     QFETCH(bool, workbook);
     auto w = m_s.start();
-    ClientDataSet &ds = *w->ClientDSQuorvel;
+    ClientDataSet &ds = *w->ClientDSQuorvel();
     const struct {
         const char *cognome, *tipo;
         QDate data;

@@ -74,7 +74,7 @@ void TstSummaryEligible::documentCountsByCategoryAndBand()
 {
     Fixture f;
     exampleRows(*f.window);
-    f.window->PazientiDS->setIndexFieldNames(QStringLiteral("CodiceFiscale")); // a title clicked in the grid
+    f.window->PazientiDS()->setIndexFieldNames(QStringLiteral("CodiceFiscale")); // a title clicked in the grid
     const QString text = f.window->EstraiFasceVaccinabili();
     const QString xml = xmlPath(f);
     QCOMPARE(f.window->FileXml(), xml);
@@ -108,7 +108,7 @@ void TstSummaryEligible::documentCountsByCategoryAndBand()
     QCOMPARE(x("string(/vaccinabili/Categoria[@Code='TOT']/Fascia[3]/@Value)"), QStringLiteral("1"));
     QCOMPARE(x("sum(/vaccinabili/Categoria[@Code='TOT']/Fascia/@Value)"), QStringLiteral("6"));
     // The grid keeps the order the user chose.
-    QCOMPARE(f.window->PazientiDS->indexFieldNames(), QStringLiteral("CodiceFiscale"));
+    QCOMPARE(f.window->PazientiDS()->indexFieldNames(), QStringLiteral("CodiceFiscale"));
     QVERIFY(f.ui->calls.isEmpty());
 }
 
@@ -143,7 +143,7 @@ void TstSummaryEligible::emptyListGivesOnlyTheTotal()
 void TstSummaryEligible::walkFailureIsShownAndWritesNothing()
 {
     Fixture f;
-    f.window->PazientiDS->close();
+    f.window->PazientiDS()->close();
     QCOMPARE(f.window->EstraiFasceVaccinabili(), QString());
     const auto boxes = f.ui->messageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -166,7 +166,7 @@ void TstSummaryEligible::walkFailureStopsThePrint()
     QVERIFY(QFile::exists(xmlPath(f)));
     f.ui->clear();
 
-    f.window->PazientiDS->close();
+    f.window->PazientiDS()->close();
     f.ui->saveAnswers = {f.file(QStringLiteral("dopo.pdf"))};
     f.window->btn_StampaVaccinabiliClick();
     const auto boxes = f.ui->messageBoxes();

@@ -29,7 +29,7 @@ void countedRows(TfrmMain &w)
 // A Covid vaccination with every field of the list form filled.
 void covidRow(TfrmMain &w, const QString &cognome, const QString &nota)
 {
-    summarytest::append(*w.ClientDSQuorvel, {{"id", "4142"},
+    summarytest::append(*w.ClientDSQuorvel(), {{"id", "4142"},
                                              {"idrow", "4344"},
                                              {"Data", QDate(2024, 10, 20)},
                                              {"CodiceFiscale", "BNCLCU80A01F205Z"},
@@ -85,7 +85,7 @@ void TstSummaryVaccinations::countedDocument()
     Fixture f;
     countedRows(*f.window);
     summarytest::vaccination(*f.window, "FLU<2>", "M&3", "A\"1", "44");
-    f.window->ClientDSQuorvel->setIndexFieldNames(QStringLiteral("Cognome"));
+    f.window->ClientDSQuorvel()->setIndexFieldNames(QStringLiteral("Cognome"));
     f.window->CreaXmlRiepilogo();
 
     const QString xml = xmlPath(f);
@@ -128,7 +128,7 @@ void TstSummaryVaccinations::countedDocument()
     QCOMPARE(x("string(/vaccinazioni/Tipo[3]/@Minsan)"), QStringLiteral("M&3"));
     QCOMPARE(x("string(/vaccinazioni/Tipo[3]/Categoria/@Code)"), QStringLiteral("A\"1"));
     // The grid keeps the order the user chose; the walk's own order does not stay behind.
-    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Cognome"));
+    QCOMPARE(f.window->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Cognome"));
     QVERIFY(f.ui->calls.isEmpty());
 }
 
@@ -140,7 +140,7 @@ void TstSummaryVaccinations::vitaminDViewCountsOnlyShownRows()
     summarytest::vaccination(*f.window, "FLU1", "M1", "A01", "65", QStringLiteral("vitamina"));
     summarytest::vaccination(*f.window, "FLU1", "M1", "A01", "64", QStringLiteral("vitamina D"));
     f.chooseCampaign("chk_influenza_vit_D");
-    QVERIFY(f.window->ClientDSQuorvel->filtered());
+    QVERIFY(f.window->ClientDSQuorvel()->filtered());
     f.window->CreaXmlRiepilogo();
     const QString xml = xmlPath(f);
     QCOMPARE(summarytest::xpath(xml, "count(//Fascia[@Nome])"), QStringLiteral("1"));
@@ -221,12 +221,12 @@ void TstSummaryVaccinations::pdfOfTheCountedForm()
     Fixture f;
     countedRows(*f.window);
     summarytest::vaccination(*f.window, "FLU1", "M1", "A03", "65");
-    f.window->ClientDSQuorvel->last();
-    f.window->ClientDSQuorvel->edit();
-    f.window->ClientDSQuorvel->fieldByName(QStringLiteral("Categoria Descrizione")).setAsString(QStringLiteral("Soggetti di età pari o superiore a 60 anni"));
-    f.window->ClientDSQuorvel->post();
+    f.window->ClientDSQuorvel()->last();
+    f.window->ClientDSQuorvel()->edit();
+    f.window->ClientDSQuorvel()->fieldByName(QStringLiteral("Categoria Descrizione")).setAsString(QStringLiteral("Soggetti di età pari o superiore a 60 anni"));
+    f.window->ClientDSQuorvel()->post();
     // A vaccination recorded without a risk category.
-    summarytest::append(*f.window->ClientDSQuorvel, {{"Tipo", "FLU2"}, {"Minsan", "M3"}, {"Farmaco", "Farmaco M3"}, {"Fascia", "44"}});
+    summarytest::append(*f.window->ClientDSQuorvel(), {{"Tipo", "FLU2"}, {"Minsan", "M3"}, {"Farmaco", "Farmaco M3"}, {"Fascia", "44"}});
     f.ui->saveAnswers = {f.file(chosen)};
     f.ui->messageBoxAnswers = {IDNO};
     f.window->btn_SalvaClick();
@@ -370,7 +370,7 @@ void TstSummaryVaccinations::summaryThatCannotBeWrittenStops()
     f.ui->clear();
 
     if (building) {
-        f.window->ClientDSQuorvel->close();
+        f.window->ClientDSQuorvel()->close();
     } else {
         // The application-data folder is a file: the new summary cannot be saved there.
         const QString notAFolder = f.file(QStringLiteral("dati"));
@@ -455,11 +455,11 @@ void TstSummaryVaccinations::longValuesWrapInsideTheirCells()
     QCOMPARE(nota.size(), 60);
     Fixture f("chk_covid");
     covidRow(*f.window, cognome, nota);
-    f.window->ClientDSQuorvel->first();
-    f.window->ClientDSQuorvel->edit();
-    f.window->ClientDSQuorvel->fieldByName(QStringLiteral("Nome")).setAsString(nome);
-    f.window->ClientDSQuorvel->fieldByName(QStringLiteral("Farmaco")).setAsString(farmaco);
-    f.window->ClientDSQuorvel->post();
+    f.window->ClientDSQuorvel()->first();
+    f.window->ClientDSQuorvel()->edit();
+    f.window->ClientDSQuorvel()->fieldByName(QStringLiteral("Nome")).setAsString(nome);
+    f.window->ClientDSQuorvel()->fieldByName(QStringLiteral("Farmaco")).setAsString(farmaco);
+    f.window->ClientDSQuorvel()->post();
     covidRow(*f.window, QStringLiteral("Bianchi"), QStringLiteral("nessuna reazione"));
     const QString pdf = f.file(QStringLiteral("lista.pdf"));
     f.ui->saveAnswers = {pdf};
@@ -617,7 +617,7 @@ void TstSummaryVaccinations::extractedOnAGeneratedHost()
         }
     });
     apptest::child<QAbstractButton>(f.window.get(), "btn_Carica")->click();
-    QCOMPARE(f.window->nVac, 3);
+    QCOMPARE(f.window->nVac(), 3);
     f.ui->clear();
     const QString pdf = f.file(QStringLiteral("estratte.pdf"));
     const QString xls = f.file(QStringLiteral("estratte.xls"));

@@ -73,7 +73,7 @@ void TstSummaryWorkbook::oneSheetWithTwoCategories()
         vaccination(*f.window, "FLU1", "M1", "A01", QString::fromLatin1(band));
     vaccination(*f.window, "FLU1", "M1", "A02", "65");
     vaccination(*f.window, "FLU1", "M1", "A02", "64");
-    f.window->ClientDSQuorvel->setIndexFieldNames(QStringLiteral("Nota"));
+    f.window->ClientDSQuorvel()->setIndexFieldNames(QStringLiteral("Nota"));
     const auto book = save(f, QStringLiteral("riepilogo"));
     QVERIFY2(book.ok, qPrintable(book.problem));
 
@@ -99,7 +99,7 @@ void TstSummaryWorkbook::oneSheetWithTwoCategories()
     expected << totalsRow(2, {{8, 3}, {9, 4}});
     QCOMPARE(summarytest::inCellOrder(xlsreadback::cells(book, 0)), summarytest::inCellOrder(expected));
     // The grid keeps the order the user chose, not the grouping index the sheets were walked in.
-    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Nota"));
+    QCOMPARE(f.window->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Nota"));
 }
 
 void TstSummaryWorkbook::twoVaccinesTwoSheets()
@@ -174,7 +174,7 @@ void TstSummaryWorkbook::cancelWritesNothing()
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(f.ui->messageBoxes().isEmpty());
     // The grid keeps its order (by date).
-    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Data"));
+    QCOMPARE(f.window->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Data"));
 }
 
 void TstSummaryWorkbook::refusedSheetNamesAreTold()
@@ -194,7 +194,7 @@ void TstSummaryWorkbook::refusedSheetNamesAreTold()
                                      + QStringLiteral(": Esiste già un foglio di nome \"Vaccinazioni ABCDEFGHI 12345678\""));
     QCOMPARE(boxes.first().caption, QStringLiteral("Export vaccinazioni"));
     QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
-    QCOMPARE(f.window->ClientDSQuorvel->indexFieldNames(), QStringLiteral("Data"));
+    QCOMPARE(f.window->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Data"));
 }
 
 void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved()

@@ -259,7 +259,7 @@ void TstWalks::failureHalfWay()
     QPushButton *button = child<QPushButton>(w, qPrintable(walk));
     button->click();
     const QMap<QString, bool> before = ownStates(w);
-    platform::ClientDataSet *ds = walk == u"btn_vaccinabili" ? w->PazientiDS : w->ClientDSQuorvel;
+    platform::ClientDataSet *ds = walk == u"btn_vaccinabili" ? w->PazientiDS() : w->ClientDSQuorvel();
     const bool filtered = ds->filtered();
     const QString caption = button->text();
     f.ui().clear();
@@ -302,8 +302,8 @@ void TstWalks::choicesDuringWalkChangeNothing()
     TfrmMain *w = f.start();
     QPushButton *button = child<QPushButton>(w, qPrintable(walk));
     const bool estrai = walk == u"btn_Carica";
-    platform::ClientDataSet *ds = estrai ? w->ClientDSQuorvel : w->PazientiDS;
-    platform::ClientDataSet *other = estrai ? w->PazientiDS : w->ClientDSQuorvel;
+    platform::ClientDataSet *ds = estrai ? w->ClientDSQuorvel() : w->PazientiDS();
+    platform::ClientDataSet *other = estrai ? w->PazientiDS() : w->ClientDSQuorvel();
     const QStringList fields{"Cognome", "Fascia", estrai ? "Categoria" : "Cat"};
     button->click();
     const QStringList clean = rowsOf(ds, fields);

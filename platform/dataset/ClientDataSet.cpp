@@ -1,6 +1,7 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include "platform/codepage.h"
+#include "platform/oledate.h"
 
 #include <QDate>
 #include <algorithm>
@@ -20,12 +21,10 @@ struct ClientDataSet::Record {
 namespace {
 
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
-const QDate kDateZero(1899, 12, 30);
-
 // The system's short date format, "dd/mm/yyyy".
 QString dateText(double value)
 {
-    const QDate d = kDateZero.addDays(qint64(std::trunc(value)));
+    const QDate d = automationDay(value);
     char buf[16];
     const int n = std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day(), d.month(), d.year());
     return QString::fromLatin1(buf, n);
@@ -37,7 +36,7 @@ std::optional<double> parseDate(const QString &text)
     const QDate d = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
     if (!d.isValid())
         return std::nullopt;
-    return double(kDateZero.daysTo(d));
+    return toAutomationDate(d);
 }
 
 } // namespace
