@@ -37,7 +37,7 @@ void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner);
 
 // Keeps the order the grid shows (a named index, or the fields of a clicked title) while a summary
 // walks the rows in an order of its own, and puts it back however the walk ends: the exports that
-// follow the grid must not inherit the summary's order.
+// follow the grid must not inherit the summary's order, and the grid stays on the row the user was on.
 class OrdineGriglia {
 public:
     explicit OrdineGriglia(platform::ClientDataSet &dataSet);
@@ -48,6 +48,7 @@ public:
 private:
     platform::ClientDataSet &m_dataSet;
     QString m_indexName, m_indexFieldNames;
+    int m_recNo;
 };
 
 // Counts a walk over rows that come grouped by category and, inside one, by band: a new category

@@ -151,7 +151,8 @@ void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner)
 }
 
 OrdineGriglia::OrdineGriglia(platform::ClientDataSet &dataSet)
-    : m_dataSet(dataSet), m_indexName(dataSet.indexName()), m_indexFieldNames(dataSet.indexFieldNames())
+    : m_dataSet(dataSet), m_indexName(dataSet.indexName()), m_indexFieldNames(dataSet.indexFieldNames()),
+      m_recNo(dataSet.recNo())
 {
 }
 
@@ -162,6 +163,8 @@ OrdineGriglia::~OrdineGriglia()
             m_dataSet.setIndexFieldNames(m_indexFieldNames);
         else
             m_dataSet.setIndexName(m_indexName);
+        if (m_recNo > 0)
+            m_dataSet.setRecNo(m_recNo);
     } catch (const std::exception &) {
         // Not expected (the order existed a moment ago), and a destructor must not throw.
     }

@@ -86,6 +86,8 @@ void TstSummaryVaccinations::countedDocument()
     countedRows(*f.window);
     summarytest::vaccination(*f.window, "FLU<2>", "M&3", "A\"1", "44");
     f.window->ClientDSQuorvel()->setIndexFieldNames(QStringLiteral("Cognome"));
+    f.window->ClientDSQuorvel()->setRecNo(2);
+    const QString current = f.window->ClientDSQuorvel()->fieldByName(QStringLiteral("Cognome")).asString();
     f.window->CreaXmlRiepilogo();
 
     const QString xml = xmlPath(f);
@@ -129,6 +131,9 @@ void TstSummaryVaccinations::countedDocument()
     QCOMPARE(x("string(/vaccinazioni/Tipo[3]/Categoria/@Code)"), QStringLiteral("A\"1"));
     // The grid keeps the order the user chose; the walk's own order does not stay behind.
     QCOMPARE(f.window->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Cognome"));
+    // ... and stays on the row the user was on.
+    QCOMPARE(f.window->ClientDSQuorvel()->recNo(), 2);
+    QCOMPARE(f.window->ClientDSQuorvel()->fieldByName(QStringLiteral("Cognome")).asString(), current);
     QVERIFY(f.ui->calls.isEmpty());
 }
 
