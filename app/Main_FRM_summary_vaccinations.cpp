@@ -152,7 +152,7 @@ void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner)
 
 OrdineGriglia::OrdineGriglia(platform::ClientDataSet &dataSet)
     : m_dataSet(dataSet), m_indexName(dataSet.indexName()), m_indexFieldNames(dataSet.indexFieldNames()),
-      m_recNo(dataSet.recNo())
+      m_recNo(dataSet.active() ? dataSet.recNo() : 0)
 {
 }
 
