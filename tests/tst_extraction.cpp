@@ -1,15 +1,10 @@
 // The extraction of vaccinations and refusals ("Estrai", "Estrai NO VAX") on small generated hosts:
 // the load filter, each filter of the row walk, every field of an appended row, the progress in
 // the caption, the server stopping or failing, and the age, lot and date helpers.
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/user.h"
-#include "app_test_host.h"
 #include "bridge/tools.h"
-#include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/ui.h"
-#include "walk_clock.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -166,47 +161,33 @@ private:
     void estrai();
     void estraiNoVax();
 
-    walktest::SteppingClock m_clock; // every row shows its number
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
 };
 
 void TstExtraction::initTestCase() { apptest::registerObjects(); }
 
 void TstExtraction::init()
 {
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    application::ResetTerminated();
-    application::SetNowSource([] { return kNow; });
+    m_session = std::make_unique<windowtest::SignedInWindow>(kNow);
+    m_session->tickEvery(); // every row shows its number
 }
 
-void TstExtraction::cleanup()
-{
-    m_window.reset();
-    hostserver::TestControl::reset();
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-}
+void TstExtraction::cleanup() { m_session.reset(); }
 
 TfrmMain *TstExtraction::start(const apptest::HostOptions &options)
 {
-    m_host = std::make_unique<apptest::TestHost>(options);
-    m_window = std::make_unique<TfrmMain>();
-    if (application::Terminated())
-        qFatal("sign-in failed");
-    return m_window.get();
+    m_session->makeHost(options);
+    return m_session->signIn();
 }
 
 void TstExtraction::setPeriod(const QDate &from, const QDate &to)
 {
-    apptest::child<QDateTimeEdit>(m_window.get(), "edt_Dal")->setDateTime(QDateTime(from, QTime(0, 0)));
-    apptest::child<QDateTimeEdit>(m_window.get(), "edt_Al")->setDateTime(QDateTime(to, QTime(18, 30)));
+    apptest::child<QDateTimeEdit>(m_session->window.get(), "edt_Dal")->setDateTime(QDateTime(from, QTime(0, 0)));
+    apptest::child<QDateTimeEdit>(m_session->window.get(), "edt_Al")->setDateTime(QDateTime(to, QTime(18, 30)));
 }
 
-void TstExtraction::estrai() { apptest::child<QPushButton>(m_window.get(), "btn_Carica")->click(); }
-void TstExtraction::estraiNoVax() { apptest::child<QPushButton>(m_window.get(), "btn_EstraiNoVax")->click(); }
+void TstExtraction::estrai() { apptest::child<QPushButton>(m_session->window.get(), "btn_Carica")->click(); }
+void TstExtraction::estraiNoVax() { apptest::child<QPushButton>(m_session->window.get(), "btn_EstraiNoVax")->click(); }
 
 void TstExtraction::loadFilter_data()
 {
@@ -828,7 +809,7 @@ void TstExtraction::hostIdsWithPipe()
     // No filter holding a "|" id is sent, and no id reads as a failing host.
     for (const QString &f : loadFilters())
         QVERIFY2(!f.contains(u"ALTRO") && !f.contains(u"NESSUNO"), qPrintable(f));
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(m_session->ui->exceptions().isEmpty());
     QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
 }
 
@@ -930,16 +911,16 @@ void TstExtraction::progressCaptionAndCursor()
     probe.setInterval(0);
     connect(&probe, &QTimer::timeout, this, [&] {
         seen << apptest::child<QPushButton>(w, "btn_Carica")->text();
-        cursor << (*m_ui)->waitCursorOn;
+        cursor << m_session->ui->waitCursorOn;
     });
     probe.start();
-    (*m_ui)->clear();
+    m_session->ui->clear();
     estrai();
     probe.stop();
     QCOMPARE(seen, (QStringList{"1 di 3", "2 di 3", "3 di 3"}));
     QCOMPARE(cursor, (QList<bool>{true, true, true}));
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!(*m_ui)->waitCursorOn);
+    QVERIFY(!m_session->ui->waitCursorOn);
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QCOMPARE(w->nVac, 2);
 }
@@ -975,8 +956,8 @@ void TstExtraction::noRows()
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
-    QVERIFY(!(*m_ui)->waitCursorOn);
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY(m_session->ui->exceptions().isEmpty());
 }
 
 void TstExtraction::serverStoppedMidway()
@@ -1003,8 +984,8 @@ void TstExtraction::serverStoppedMidway()
     QVERIFY(hostserver::TestControl::processGeneration() > process);
     QCOMPARE(w->nVac, 2);
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!(*m_ui)->waitCursorOn);
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY(m_session->ui->exceptions().isEmpty());
     // The next extraction runs on the new process.
     estrai();
     QCOMPARE(w->nVac, 4);
@@ -1022,7 +1003,7 @@ void TstExtraction::serverFailing()
     hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("leggi_attributo"));
     estrai();
     QCOMPARE(w->nVac, 0);
-    QVERIFY((*m_ui)->exceptions().isEmpty()); // the load itself ran
+    QVERIFY(m_session->ui->exceptions().isEmpty()); // the load itself ran
     // Failing object creation: no handle, so the load fails and says so.
     hostserver::TestControl::clearInjections();
     hostserver::TestControl::injectError(QStringLiteral("new_object"));
@@ -1031,8 +1012,8 @@ void TstExtraction::serverFailing()
     QVERIFY(w->ClientDSQuorvel->isEmpty());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
-    QVERIFY(!(*m_ui)->waitCursorOn);
-    QCOMPARE((*m_ui)->exceptions(),
+    QVERIFY(!m_session->ui->waitCursorOn);
+    QCOMPARE(m_session->ui->exceptions(),
              QStringList{QStringLiteral("Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.call_method_pipe(, carica, ")
                          + QStringLiteral("codice=%|titolare=MRSSGPP|dalla_data=2024-08-31|alla_data=2025-01-15|filtro_quorvel_eseguiti")
                          + QStringLiteral("): eccezione")});
@@ -1077,7 +1058,7 @@ void TstExtraction::failingLoad()
     else
         QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni RENAME TO vaccinazioni_perse")), QString());
     TestControl::setRecording(true);
-    (*m_ui)->clear();
+    m_session->ui->clear();
     run();
     TestControl::setRecording(false);
 
@@ -1094,8 +1075,8 @@ void TstExtraction::failingLoad()
     const QString expected = replied ? prefix + QStringLiteral(": \r\ns_handle = ") + handle
             + QStringLiteral("\r\ns_metodo = carica\r\ns_lista_parametri = ") + filter
                                      : prefix;
-    QCOMPARE((*m_ui)->exceptions(), QStringList{expected});
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QCOMPARE(m_session->ui->exceptions(), QStringList{expected});
+    QVERIFY(m_session->ui->messageBoxes().isEmpty());
     // The grid is empty and nothing of it can be exported; the extraction can be run again.
     QVERIFY(w->ClientDSQuorvel->isEmpty());
     QCOMPARE(w->nVac, 0);
@@ -1105,16 +1086,16 @@ void TstExtraction::failingLoad()
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_EstraiNoVax")->isEnabled());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!(*m_ui)->waitCursorOn);
+    QVERIFY(!m_session->ui->waitCursorOn);
 
     // Mended host: the same button loads again, silently.
     TestControl::clearInjections();
     if (failure == u"table missing")
         QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni_perse RENAME TO vaccinazioni")), QString());
-    (*m_ui)->clear();
+    m_session->ui->clear();
     run();
     QCOMPARE(w->nVac, 1);
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(m_session->ui->exceptions().isEmpty());
 }
 
 void TstExtraction::failureRestoresCaptionAndCursor()
@@ -1127,9 +1108,9 @@ void TstExtraction::failureRestoresCaptionAndCursor()
     // The dataset closes under the walk: appending the row raises.
     QTimer::singleShot(0, this, [w] { w->ClientDSQuorvel->close(); });
     estrai();
-    QCOMPARE((*m_ui)->exceptions().size(), 1);
+    QCOMPARE(m_session->ui->exceptions().size(), 1);
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!(*m_ui)->waitCursorOn);
+    QVERIFY(!m_session->ui->waitCursorOn);
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_EstraiNoVax")->isEnabled());
 }

@@ -3,11 +3,8 @@
 // size is also saved as a picture there, and with ZT_SCREENSHOT_EXTRACTION after an extraction; with
 // ZT_SCREENSHOT_REGISTRY naming the registry file of a demo host, the run signs in to that host
 // through the log-in dialog as the demo doctor.
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/formLogin.h"
-#include "app_test_host.h"
-#include "platform/ui.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -57,21 +54,19 @@ private slots:
     void layout();
 
 private:
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<platform::ScopedScriptedUi> m_ui;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
 };
 
 void TstMainWindowLayout::initTestCase()
 {
     apptest::registerObjects();
     application::SpeakItalian(); // as the program's entry does
-    m_ui = std::make_unique<platform::ScopedScriptedUi>();
     const QString demoRegistry = qEnvironmentVariable("ZT_SCREENSHOT_REGISTRY");
     if (demoRegistry.isEmpty()) {
-        m_host = std::make_unique<apptest::TestHost>(apptest::ssoHostOptions());
-        application::SetNowSource([] { return QDateTime(QDate(2024, 11, 15), QTime(10, 30)); });
+        m_session = std::make_unique<windowtest::SignedInWindow>(QDateTime(QDate(2024, 11, 15), QTime(10, 30)));
+        m_session->makeHost();
     } else {
+        m_session = std::make_unique<windowtest::SignedInWindow>(QDateTime()); // the real clock
         hostdemo::useRegistryFile(demoRegistry);
         QTimer::singleShot(0, this, [] {
             QWidget *dialog = QApplication::activeModalWidget();
@@ -82,32 +77,26 @@ void TstMainWindowLayout::initTestCase()
             dialog->findChild<QPushButton *>(QStringLiteral("ButtonOk"))->click();
         });
     }
-    m_window = std::make_unique<TfrmMain>();
+    m_session->window = std::make_unique<TfrmMain>();
     QVERIFY(!application::Terminated());
-    QVERIFY((*m_ui)->exceptions().isEmpty());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(m_session->ui->exceptions().isEmpty());
+    m_session->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_session->window.get()));
     // The window as the start-up leaves it.
     const QString shot = qEnvironmentVariable("ZT_SCREENSHOT");
     if (!shot.isEmpty())
-        QVERIFY(m_window->grab().save(shot));
+        QVERIFY(m_session->window->grab().save(shot));
     // And after an extraction of the demo host's vaccinations, with the grid full.
     const QString extracted = qEnvironmentVariable("ZT_SCREENSHOT_EXTRACTION");
     if (!extracted.isEmpty()) {
-        m_window->findChild<QPushButton *>(QStringLiteral("btn_Carica"))->click();
-        QVERIFY((*m_ui)->exceptions().isEmpty());
-        QVERIFY(m_window->findChild<QTableView *>(QStringLiteral("GridQuorvel"))->model()->rowCount() > 0);
-        QVERIFY(m_window->grab().save(extracted));
+        m_session->window->findChild<QPushButton *>(QStringLiteral("btn_Carica"))->click();
+        QVERIFY(m_session->ui->exceptions().isEmpty());
+        QVERIFY(m_session->window->findChild<QTableView *>(QStringLiteral("GridQuorvel"))->model()->rowCount() > 0);
+        QVERIFY(m_session->window->grab().save(extracted));
     }
 }
 
-void TstMainWindowLayout::cleanupTestCase()
-{
-    m_window.reset();
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-}
+void TstMainWindowLayout::cleanupTestCase() { m_session.reset(); }
 
 void TstMainWindowLayout::layout_data()
 {
@@ -122,7 +111,7 @@ void TstMainWindowLayout::layout()
 {
     QFETCH(QSize, size);
     QFETCH(bool, cohorts);
-    TfrmMain *window = m_window.get();
+    TfrmMain *window = m_session->window.get();
     window->SetTipoVaccino(cohorts ? VAC_PNEUMOCOCCO : VAC_INFLUENZA);
     window->resize(size);
     QTRY_COMPARE(window->size(), size);

@@ -1,12 +1,9 @@
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/formLogin.h"
 #include "app/frmAmbulatorio.h"
 #include "app/user.h"
-#include "app_test_host.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
-#include "platform/ui.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,31 +78,20 @@ private slots:
 
 private:
     std::unique_ptr<TfrmMain> start(const apptest::HostOptions &options);
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
 };
 
 void TstMainWindowStartup::initTestCase() { apptest::registerObjects(); }
 
-void TstMainWindowStartup::init()
-{
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    application::ResetTerminated();
-    application::SetNowSource([] { return kNow; });
-}
+void TstMainWindowStartup::init() { m_session = std::make_unique<windowtest::SignedInWindow>(kNow); }
 
-void TstMainWindowStartup::cleanup()
-{
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-}
+void TstMainWindowStartup::cleanup() { m_session.reset(); }
 
+// The window on a host of the options, whether the start-up signs in or not; the test's own.
 std::unique_ptr<TfrmMain> TstMainWindowStartup::start(const apptest::HostOptions &options)
 {
-    m_host = std::make_unique<apptest::TestHost>(options);
-    auto window = std::make_unique<TfrmMain>();
-    return window;
+    m_session->makeHost(options);
+    return std::make_unique<TfrmMain>();
 }
 
 void TstMainWindowStartup::periodStart_data()
@@ -129,7 +115,7 @@ void TstMainWindowStartup::periodStart()
     QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), now);
     QCOMPARE(w->Campagna(), QString::number(startDate.year()));
     QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_campagna")->text(), QStringLiteral("Campagna vaccinale ") + QString::number(startDate.year()));
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(m_session->ui->exceptions().isEmpty());
 }
 
 void TstMainWindowStartup::region_data()
@@ -185,7 +171,7 @@ void TstMainWindowStartup::serverVersion()
     QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbTitolare")->isChecked(), !newer);
     QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_dottore")->text(), QString((newer ? "Vaccinazioni eseguite da " : "Vaccinazioni dei pazienti di ")
                                             + QStringLiteral("Rossi Giuseppe cf: RSSGPP60A01H501X")));
-    QVERIFY((*m_ui)->exceptions().isEmpty());
+    QVERIFY(m_session->ui->exceptions().isEmpty());
 }
 
 void TstMainWindowStartup::packedVersions_data()
@@ -387,7 +373,7 @@ void TstMainWindowStartup::missingObjectsAreShownAndSetUpGoesOn()
     platform::registerFileSystemObject();
     QVERIFY(!application::Terminated());
     // One box for the renderer, one for each version that could not be read.
-    const QStringList errors = (*m_ui)->exceptions();
+    const QStringList errors = m_session->ui->exceptions();
     QCOMPARE(errors.size(), 3);
     for (const QString &error : errors)
         QVERIFY(!error.isEmpty());
@@ -426,7 +412,7 @@ void TstMainWindowStartup::signInByDialog()
     QVERIFY(w->ClientDSQuorvel->active());
     // The form made for the sign-in is gone.
     QVERIFY(!w->findChild<TfrmLogin *>());
-    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QVERIFY(m_session->ui->messageBoxes().isEmpty());
 }
 
 void TstMainWindowStartup::cancelledDialogTerminates()

@@ -391,15 +391,9 @@ void TstRegionalFile::fullDiskKeepsTheEarlierFile()
 {
     // The cases run in a child process of this program, which ignores SIGXFSZ and limits the size
     // of the files it writes once its host is set up: a full disk without root.
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kFullDiskChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(180000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    const testsupport::ChildRun child = testsupport::runThisProgram(kFullDiskChild, 180000);
+    const QByteArray &output = child.output;
+    QVERIFY2(child.succeeded, output.constData());
     QVERIFY2(output.contains("PASS   : TstRegionalFileFullDisk::writeOnAFullDisk(earlier file)"), output.constData());
     QVERIFY2(output.contains("PASS   : TstRegionalFileFullDisk::writeOnAFullDisk(no earlier file)"), output.constData());
 }
