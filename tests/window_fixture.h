@@ -15,8 +15,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QtTest>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace windowtest {
 
@@ -128,8 +130,9 @@ public:
         return window.get();
     }
 
+    // The members in the order they are made; destruction undoes them in reverse.
 private:
-    ProcessReset m_reset; // first made, last undone
+    ProcessReset m_reset;
 
 public:
     ScriptedDialogs ui;
