@@ -162,6 +162,7 @@ private:
     void estraiNoVax();
 
     std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
 };
 
 void TstExtraction::initTestCase() { apptest::registerObjects(); }
@@ -169,6 +170,7 @@ void TstExtraction::initTestCase() { apptest::registerObjects(); }
 void TstExtraction::init()
 {
     m_session = std::make_unique<windowtest::SignedInWindow>(kNow);
+    m_ui = &m_session->ui;
     m_session->tickEvery(); // every row shows its number
 }
 
@@ -809,7 +811,7 @@ void TstExtraction::hostIdsWithPipe()
     // No filter holding a "|" id is sent, and no id reads as a failing host.
     for (const QString &f : loadFilters())
         QVERIFY2(!f.contains(u"ALTRO") && !f.contains(u"NESSUNO"), qPrintable(f));
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QVERIFY((*m_ui)->exceptions().isEmpty());
     QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
 }
 
@@ -911,16 +913,16 @@ void TstExtraction::progressCaptionAndCursor()
     probe.setInterval(0);
     connect(&probe, &QTimer::timeout, this, [&] {
         seen << apptest::child<QPushButton>(w, "btn_Carica")->text();
-        cursor << m_session->ui->waitCursorOn;
+        cursor << (*m_ui)->waitCursorOn;
     });
     probe.start();
-    m_session->ui->clear();
+    (*m_ui)->clear();
     estrai();
     probe.stop();
     QCOMPARE(seen, (QStringList{"1 di 3", "2 di 3", "3 di 3"}));
     QCOMPARE(cursor, (QList<bool>{true, true, true}));
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY(!(*m_ui)->waitCursorOn);
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QCOMPARE(w->nVac, 2);
 }
@@ -956,8 +958,8 @@ void TstExtraction::noRows()
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Salva")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_save")->isEnabled());
-    QVERIFY(!m_session->ui->waitCursorOn);
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QVERIFY(!(*m_ui)->waitCursorOn);
+    QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
 void TstExtraction::serverStoppedMidway()
@@ -984,8 +986,8 @@ void TstExtraction::serverStoppedMidway()
     QVERIFY(hostserver::TestControl::processGeneration() > process);
     QCOMPARE(w->nVac, 2);
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!m_session->ui->waitCursorOn);
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QVERIFY(!(*m_ui)->waitCursorOn);
+    QVERIFY((*m_ui)->exceptions().isEmpty());
     // The next extraction runs on the new process.
     estrai();
     QCOMPARE(w->nVac, 4);
@@ -1003,7 +1005,7 @@ void TstExtraction::serverFailing()
     hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("leggi_attributo"));
     estrai();
     QCOMPARE(w->nVac, 0);
-    QVERIFY(m_session->ui->exceptions().isEmpty()); // the load itself ran
+    QVERIFY((*m_ui)->exceptions().isEmpty()); // the load itself ran
     // Failing object creation: no handle, so the load fails and says so.
     hostserver::TestControl::clearInjections();
     hostserver::TestControl::injectError(QStringLiteral("new_object"));
@@ -1012,8 +1014,8 @@ void TstExtraction::serverFailing()
     QVERIFY(w->ClientDSQuorvel->isEmpty());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
-    QVERIFY(!m_session->ui->waitCursorOn);
-    QCOMPARE(m_session->ui->exceptions(),
+    QVERIFY(!(*m_ui)->waitCursorOn);
+    QCOMPARE((*m_ui)->exceptions(),
              QStringList{QStringLiteral("Errore nel caricamento dei dati: Error  -  Tzt_wrap_quenbrik.call_method_pipe(, carica, ")
                          + QStringLiteral("codice=%|titolare=MRSSGPP|dalla_data=2024-08-31|alla_data=2025-01-15|filtro_quorvel_eseguiti")
                          + QStringLiteral("): eccezione")});
@@ -1058,7 +1060,7 @@ void TstExtraction::failingLoad()
     else
         QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni RENAME TO vaccinazioni_perse")), QString());
     TestControl::setRecording(true);
-    m_session->ui->clear();
+    (*m_ui)->clear();
     run();
     TestControl::setRecording(false);
 
@@ -1075,8 +1077,8 @@ void TstExtraction::failingLoad()
     const QString expected = replied ? prefix + QStringLiteral(": \r\ns_handle = ") + handle
             + QStringLiteral("\r\ns_metodo = carica\r\ns_lista_parametri = ") + filter
                                      : prefix;
-    QCOMPARE(m_session->ui->exceptions(), QStringList{expected});
-    QVERIFY(m_session->ui->messageBoxes().isEmpty());
+    QCOMPARE((*m_ui)->exceptions(), QStringList{expected});
+    QVERIFY((*m_ui)->messageBoxes().isEmpty());
     // The grid is empty and nothing of it can be exported; the extraction can be run again.
     QVERIFY(w->ClientDSQuorvel->isEmpty());
     QCOMPARE(w->nVac, 0);
@@ -1086,16 +1088,16 @@ void TstExtraction::failingLoad()
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_EstraiNoVax")->isEnabled());
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY(!(*m_ui)->waitCursorOn);
 
     // Mended host: the same button loads again, silently.
     TestControl::clearInjections();
     if (failure == u"table missing")
         QCOMPARE(apptest::TestHost::exec(QStringLiteral("ALTER TABLE vaccinazioni_perse RENAME TO vaccinazioni")), QString());
-    m_session->ui->clear();
+    (*m_ui)->clear();
     run();
     QCOMPARE(w->nVac, 1);
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
 void TstExtraction::failureRestoresCaptionAndCursor()
@@ -1108,9 +1110,9 @@ void TstExtraction::failureRestoresCaptionAndCursor()
     // The dataset closes under the walk: appending the row raises.
     QTimer::singleShot(0, this, [w] { w->ClientDSQuorvel->close(); });
     estrai();
-    QCOMPARE(m_session->ui->exceptions().size(), 1);
+    QCOMPARE((*m_ui)->exceptions().size(), 1);
     QCOMPARE(apptest::child<QPushButton>(w, "btn_Carica")->text(), QStringLiteral("Estrai"));
-    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY(!(*m_ui)->waitCursorOn);
     QVERIFY(apptest::child<QPushButton>(w, "btn_Carica")->isEnabled());
     QVERIFY(apptest::child<QPushButton>(w, "btn_EstraiNoVax")->isEnabled());
 }

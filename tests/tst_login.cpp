@@ -72,6 +72,8 @@ private slots:
 
 private:
     std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
+    apptest::TestHost *m_host = nullptr;         // the session's
 };
 
 void TstLogin::initTestCase() { apptest::registerObjects(); }
@@ -87,7 +89,8 @@ void TstLogin::init()
     options.users << equals;
     options.registryExtra = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvardine-Fennrow]\r\n\"ultimo_utente\"=\"rossi\"");
     m_session = std::make_unique<windowtest::SignedInWindow>(QDateTime()); // the real clock
-    m_session->makeHost(options);
+    m_host = &m_session->makeHost(options);
+    m_ui = &m_session->ui;
 }
 
 void TstLogin::cleanup() { m_session.reset(); }
@@ -132,8 +135,8 @@ void TstLogin::dialogAccepts()
     apptest::child<QPushButton>(&dialog, "ButtonOk")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
-    QVERIFY(m_session->ui->messageBoxes().isEmpty());
-    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY((*m_ui)->messageBoxes().isEmpty());
+    QVERIFY(!(*m_ui)->waitCursorOn);
     const std::shared_ptr<TUser> user = dialog.User();
     QVERIFY(user);
     QCOMPARE(user->CodiceMedico(), QStringLiteral("MRSSGPP"));
@@ -169,14 +172,14 @@ void TstLogin::dialogRefuses()
     apptest::child<QLineEdit>(&dialog, "editUtente")->setText(username);
     apptest::child<QLineEdit>(&dialog, "editPassword")->setText(password);
     apptest::child<QPushButton>(&dialog, "ButtonOk")->click();
-    QCOMPARE(boxTexts(m_session->ui()), QStringList{message});
-    QCOMPARE(m_session->ui->messageBoxes().first().caption, QStringLiteral("Quorvel"));
+    QCOMPARE(boxTexts(**m_ui), QStringList{message});
+    QCOMPARE((*m_ui)->messageBoxes().first().caption, QStringLiteral("Quorvel"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(apptest::child<QLineEdit>(&dialog, "editUtente")->text(), username);
     QCOMPARE(apptest::child<QLineEdit>(&dialog, "editPassword")->text(), password);
-    QVERIFY(!m_session->ui->waitCursorOn);
+    QVERIFY(!(*m_ui)->waitCursorOn);
     // A second attempt with good credentials goes through.
-    m_session->ui->clear();
+    (*m_ui)->clear();
     apptest::child<QLineEdit>(&dialog, "editUtente")->setText(QStringLiteral("rossi"));
     apptest::child<QLineEdit>(&dialog, "editPassword")->setText(QStringLiteral("segreta"));
     apptest::child<QPushButton>(&dialog, "ButtonOk")->click();
@@ -198,7 +201,7 @@ void TstLogin::dialogCancelAndEscape()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.User());
-    QVERIFY(m_session->ui->messageBoxes().isEmpty());
+    QVERIFY((*m_ui)->messageBoxes().isEmpty());
 }
 
 void TstLogin::enterConfirms()
@@ -242,7 +245,7 @@ void TstLogin::ssoSwitch()
 {
     QFETCH(QString, value);
     QFETCH(bool, on);
-    m_session->host().appendRegistry(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow]\r\n") + value);
+    m_host->appendRegistry(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow]\r\n") + value);
     QCOMPARE(SSOAttivo(), on);
 }
 
@@ -274,11 +277,11 @@ void TstLogin::ssoCredentials()
     QFETCH(bool, result);
     QFETCH(QStringList, outputs);
     if (writeReply)
-        m_session->host().setSsoReply(reply);
+        m_host->setSsoReply(reply);
     QString user = QStringLiteral("x"), password = QStringLiteral("x"), token = QStringLiteral("x"), userId = QStringLiteral("x");
     QCOMPARE(LoginSSO(user, password, token, userId), result);
     QCOMPARE((QStringList{user, password, token, userId}), outputs);
-    QVERIFY(m_session->ui->messageBoxes().isEmpty());
+    QVERIFY((*m_ui)->messageBoxes().isEmpty());
 }
 
 void TstLogin::ssoObjectMissing()
@@ -286,21 +289,21 @@ void TstLogin::ssoObjectMissing()
     QString user, password, token, userId;
     // No reply file: the object raises.
     QVERIFY(!LoginSSO(user, password, token, userId));
-    QCOMPARE(m_session->ui->messageBoxes().size(), 1);
-    MessageBoxRequest box = m_session->ui->messageBoxes().first();
+    QCOMPARE((*m_ui)->messageBoxes().size(), 1);
+    MessageBoxRequest box = (*m_ui)->messageBoxes().first();
     QVERIFY2(box.text.startsWith(QStringLiteral("Errore imprevisto durante il login.\r\n")), qPrintable(box.text));
     QVERIFY(box.text.size() > QStringLiteral("Errore imprevisto durante il login.\r\n").size());
     QCOMPARE(box.flags & mb::ICON_MASK, mb::ICONERROR);
     QCOMPARE(box.flags & mb::BUTTONS_MASK, mb::OK);
 
     // Not registered at all.
-    m_session->ui->clear();
-    m_session->host().setSsoReply(apptest::ssoReplyFor(apptest::doctor()));
+    (*m_ui)->clear();
+    m_host->setSsoReply(apptest::ssoReplyFor(apptest::doctor()));
     automation::unregisterProgId(QStringLiteral("ZorpaSSO"));
     QVERIFY(!LoginSSO(user, password, token, userId));
     host::registerZorpaSso();
-    QCOMPARE(m_session->ui->messageBoxes().size(), 1);
-    QVERIFY(m_session->ui->messageBoxes().first().text.startsWith(QStringLiteral("Errore imprevisto durante il login.\r\n")));
+    QCOMPARE((*m_ui)->messageBoxes().size(), 1);
+    QVERIFY((*m_ui)->messageBoxes().first().text.startsWith(QStringLiteral("Errore imprevisto durante il login.\r\n")));
     QVERIFY(user.isEmpty() && password.isEmpty());
 }
 
@@ -323,12 +326,12 @@ void TstLogin::startUpBySso()
     QFETCH(QString, reply);
     QFETCH(bool, signedIn);
     QFETCH(QStringList, messages);
-    m_session->host().appendRegistry(QString::fromLatin1(apptest::ssoOn()));
-    m_session->host().setSsoReply(reply);
+    m_host->appendRegistry(QString::fromLatin1(apptest::ssoOn()));
+    m_host->setSsoReply(reply);
     TfrmMain window;
     QCOMPARE(application::Terminated(), !signedIn);
-    QCOMPARE(boxTexts(m_session->ui()), messages);
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QCOMPARE(boxTexts(**m_ui), messages);
+    QVERIFY((*m_ui)->exceptions().isEmpty());
     // No dialog was shown on the way.
     QVERIFY(!QApplication::activeModalWidget());
     if (signedIn) {

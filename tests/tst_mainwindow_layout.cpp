@@ -55,6 +55,8 @@ private slots:
 
 private:
     std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
+    std::unique_ptr<TfrmMain> m_window;          // goes before the session
 };
 
 void TstMainWindowLayout::initTestCase()
@@ -77,26 +79,31 @@ void TstMainWindowLayout::initTestCase()
             dialog->findChild<QPushButton *>(QStringLiteral("ButtonOk"))->click();
         });
     }
-    m_session->window = std::make_unique<TfrmMain>();
+    m_ui = &m_session->ui;
+    m_window = std::make_unique<TfrmMain>();
     QVERIFY(!application::Terminated());
-    QVERIFY(m_session->ui->exceptions().isEmpty());
-    m_session->window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_session->window.get()));
+    QVERIFY((*m_ui)->exceptions().isEmpty());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The window as the start-up leaves it.
     const QString shot = qEnvironmentVariable("ZT_SCREENSHOT");
     if (!shot.isEmpty())
-        QVERIFY(m_session->window->grab().save(shot));
+        QVERIFY(m_window->grab().save(shot));
     // And after an extraction of the demo host's vaccinations, with the grid full.
     const QString extracted = qEnvironmentVariable("ZT_SCREENSHOT_EXTRACTION");
     if (!extracted.isEmpty()) {
-        m_session->window->findChild<QPushButton *>(QStringLiteral("btn_Carica"))->click();
-        QVERIFY(m_session->ui->exceptions().isEmpty());
-        QVERIFY(m_session->window->findChild<QTableView *>(QStringLiteral("GridQuorvel"))->model()->rowCount() > 0);
-        QVERIFY(m_session->window->grab().save(extracted));
+        m_window->findChild<QPushButton *>(QStringLiteral("btn_Carica"))->click();
+        QVERIFY((*m_ui)->exceptions().isEmpty());
+        QVERIFY(m_window->findChild<QTableView *>(QStringLiteral("GridQuorvel"))->model()->rowCount() > 0);
+        QVERIFY(m_window->grab().save(extracted));
     }
 }
 
-void TstMainWindowLayout::cleanupTestCase() { m_session.reset(); }
+void TstMainWindowLayout::cleanupTestCase()
+{
+    m_window.reset();
+    m_session.reset();
+}
 
 void TstMainWindowLayout::layout_data()
 {
@@ -111,7 +118,7 @@ void TstMainWindowLayout::layout()
 {
     QFETCH(QSize, size);
     QFETCH(bool, cohorts);
-    TfrmMain *window = m_session->window.get();
+    TfrmMain *window = m_window.get();
     window->SetTipoVaccino(cohorts ? VAC_PNEUMOCOCCO : VAC_INFLUENZA);
     window->resize(size);
     QTRY_COMPARE(window->size(), size);

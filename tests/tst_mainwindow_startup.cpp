@@ -79,11 +79,16 @@ private slots:
 private:
     std::unique_ptr<TfrmMain> start(const apptest::HostOptions &options);
     std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
 };
 
 void TstMainWindowStartup::initTestCase() { apptest::registerObjects(); }
 
-void TstMainWindowStartup::init() { m_session = std::make_unique<windowtest::SignedInWindow>(kNow); }
+void TstMainWindowStartup::init()
+{
+    m_session = std::make_unique<windowtest::SignedInWindow>(kNow);
+    m_ui = &m_session->ui;
+}
 
 void TstMainWindowStartup::cleanup() { m_session.reset(); }
 
@@ -115,7 +120,7 @@ void TstMainWindowStartup::periodStart()
     QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), now);
     QCOMPARE(w->Campagna(), QString::number(startDate.year()));
     QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_campagna")->text(), QStringLiteral("Campagna vaccinale ") + QString::number(startDate.year()));
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
 void TstMainWindowStartup::region_data()
@@ -171,7 +176,7 @@ void TstMainWindowStartup::serverVersion()
     QCOMPARE(apptest::child<QRadioButton>(w.get(), "rbTitolare")->isChecked(), !newer);
     QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_dottore")->text(), QString((newer ? "Vaccinazioni eseguite da " : "Vaccinazioni dei pazienti di ")
                                             + QStringLiteral("Rossi Giuseppe cf: RSSGPP60A01H501X")));
-    QVERIFY(m_session->ui->exceptions().isEmpty());
+    QVERIFY((*m_ui)->exceptions().isEmpty());
 }
 
 void TstMainWindowStartup::packedVersions_data()
@@ -373,7 +378,7 @@ void TstMainWindowStartup::missingObjectsAreShownAndSetUpGoesOn()
     platform::registerFileSystemObject();
     QVERIFY(!application::Terminated());
     // One box for the renderer, one for each version that could not be read.
-    const QStringList errors = m_session->ui->exceptions();
+    const QStringList errors = (*m_ui)->exceptions();
     QCOMPARE(errors.size(), 3);
     for (const QString &error : errors)
         QVERIFY(!error.isEmpty());
@@ -412,7 +417,7 @@ void TstMainWindowStartup::signInByDialog()
     QVERIFY(w->ClientDSQuorvel->active());
     // The form made for the sign-in is gone.
     QVERIFY(!w->findChild<TfrmLogin *>());
-    QVERIFY(m_session->ui->messageBoxes().isEmpty());
+    QVERIFY((*m_ui)->messageBoxes().isEmpty());
 }
 
 void TstMainWindowStartup::cancelledDialogTerminates()
