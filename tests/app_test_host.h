@@ -57,28 +57,48 @@ struct HostOptions {
     std::function<void(hostdemo::HostBuilder &)> rows;
 };
 
-// Builds the host in a temporary folder and points this process's registry at it.
+// Builds the host in a temporary folder and points this process's registry at it; with `later`,
+// only prepares it: further rows go through builder() until install() writes it.
 class TestHost {
 public:
-    explicit TestHost(const HostOptions &options = {})
+    explicit TestHost(const HostOptions &options = {}, bool later = false)
+        : m_options(options), m_builder(std::make_unique<hostdemo::HostBuilder>(m_dir.path()))
     {
-        hostdemo::HostBuilder builder(m_dir.path());
         for (const hostdemo::User &u : options.users)
-            builder.addUser(u);
-        builder.setServerVersion(options.serverVersion);
-        builder.setXmlDllVersion(options.xmlDllVersion);
+            m_builder->addUser(u);
+        m_builder->setServerVersion(options.serverVersion);
+        m_builder->setXmlDllVersion(options.xmlDllVersion);
         if (!options.attributeTable)
-            builder.dropAttributeTable();
-        builder.setLogSwitch(false);
+            m_builder->dropAttributeTable();
+        m_builder->setLogSwitch(false);
         if (options.rows)
-            options.rows(builder);
-        m_folder = builder.folder();
-        m_registry = builder.registryFile();
-        builder.writeInstallation();
-        if (!options.registryExtra.isEmpty())
-            appendRegistry(options.registryExtra);
-        if (options.writeSsoReply)
-            setSsoReply(options.ssoReply);
+            options.rows(*m_builder);
+        m_folder = m_builder->folder();
+        m_registry = m_builder->registryFile();
+        if (!later)
+            install();
+    }
+
+    // The builder of a host not yet installed.
+    hostdemo::HostBuilder &builder()
+    {
+        if (!m_builder)
+            qFatal("the host is installed already");
+        return *m_builder;
+    }
+
+    // Writes the installation (the first time); every call points the registry at it and resets the server's
+    // test controls.
+    void install()
+    {
+        if (m_builder) {
+            m_builder->writeInstallation();
+            if (!m_options.registryExtra.isEmpty())
+                appendRegistry(m_options.registryExtra);
+            if (m_options.writeSsoReply)
+                setSsoReply(m_options.ssoReply);
+            m_builder.reset(); // done with the database, as the server takes it over
+        }
         hostdemo::useRegistryFile(m_registry);
         hostserver::TestControl::reset();
     }
@@ -129,7 +149,9 @@ public:
     }
 
 private:
+    HostOptions m_options;
     QTemporaryDir m_dir;
+    std::unique_ptr<hostdemo::HostBuilder> m_builder;
     QString m_folder;
     QString m_registry;
 };

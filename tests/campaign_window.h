@@ -1,14 +1,8 @@
 #pragma once
 // A signed-in main window on a small generated host, for the suites of the campaign choice, the
 // age bands and the vaccine code lists.
-#include "app/Main_FRM.h"
-#include "app/application.h"
-#include "app_test_host.h"
-#include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/ui.h"
-
-#include <QtTest>
+#include "window_fixture.h"
 
 namespace campaigntest {
 
@@ -22,44 +16,12 @@ inline apptest::HostOptions ssoHost(const QString &region = QStringLiteral("130"
     return apptest::ssoHostOptions(doctor);
 }
 
-// The host, the scripted dialogs, the injected clock and the window of one test.
-class Fixture {
+// The signed-in window of one test: the host is made at once, the window by start().
+class Fixture : public windowtest::SignedInWindow {
 public:
-    explicit Fixture(const apptest::HostOptions &options = ssoHost())
-    {
-        application::ResetTerminated();
-        application::SetNowSource([] { return kNow; });
-        m_host = std::make_unique<apptest::TestHost>(options);
-    }
-    ~Fixture()
-    {
-        window.reset();
-        hostserver::TestControl::reset();
-        application::SetNowSource(nullptr);
-    }
+    explicit Fixture(const apptest::HostOptions &options = ssoHost()) : SignedInWindow(kNow) { makeHost(options); }
 
-    // Rows the host database holds before the window signs in (or after: the server reads it live).
-    void exec(const QString &sql)
-    {
-        const QString message = apptest::TestHost::exec(sql);
-        QVERIFY2(message.isEmpty(), qPrintable(message));
-    }
-
-    TfrmMain *start()
-    {
-        window = std::make_unique<TfrmMain>();
-        if (application::Terminated())
-            qFatal("the test doctor was not signed in");
-        return window.get();
-    }
-
-    platform::ScriptedUi &ui() { return *m_ui; }
-
-    std::unique_ptr<TfrmMain> window;
-
-private:
-    platform::ScopedScriptedUi m_ui;
-    std::unique_ptr<apptest::TestHost> m_host;
+    TfrmMain *start() { return signIn(); }
 };
 
 // Appends a record to a dataset with the given field values.

@@ -1,14 +1,8 @@
 #pragma once
 // A signed-in main window on a small generated host whose patients are those a case adds, for the
 // suites of the eligible patients and their categories.
-#include "app/Main_FRM.h"
-#include "app/application.h"
-#include "app_test_host.h"
-#include "host/server/hostserver.h"
-#include "platform/ui.h"
-#include "walk_clock.h"
+#include "window_fixture.h"
 
-#include <QtTest>
 #include <functional>
 
 namespace eligibletest {
@@ -34,40 +28,19 @@ inline hostdemo::Patient patient(const QString &id, const QString &cognome, cons
     return p;
 }
 
-// The scripted dialogs, the clock, the host and the window of one test. The window signs in by
-// single sign-on; the host holds the rows that `rows` adds. The search shows every patient's number.
-class Fixture {
+// The window of one test, signed in by single sign-on on a host that holds the rows `rows` adds;
+// the search shows every patient's number. `service` stands in for the scripted dialogs when given.
+class Fixture : public windowtest::SignedInWindow {
 public:
-    explicit Fixture(std::function<void(hostdemo::HostBuilder &)> rows = {}, platform::UiService *ui = nullptr)
+    explicit Fixture(std::function<void(hostdemo::HostBuilder &)> rows = {}, platform::UiService *service = nullptr)
+        : SignedInWindow(kNow, service)
     {
-        platform::setUi(ui ? ui : &m_scripted);
-        application::ResetTerminated();
-        application::SetNowSource([] { return kNow; });
+        tickEvery();
         apptest::HostOptions o = apptest::ssoHostOptions();
         o.rows = std::move(rows);
-        m_host = std::make_unique<apptest::TestHost>(o);
-        window = std::make_unique<TfrmMain>();
-        if (application::Terminated())
-            qFatal("the test doctor was not signed in");
+        makeHost(o);
+        signIn();
     }
-    ~Fixture()
-    {
-        window.reset();
-        hostserver::TestControl::reset();
-        application::SetNowSource(nullptr);
-        platform::setUi(nullptr);
-    }
-    Fixture(const Fixture &) = delete;
-    Fixture &operator=(const Fixture &) = delete;
-
-    platform::ScriptedUi &ui() { return m_scripted; }
-
-    std::unique_ptr<TfrmMain> window;
-
-private:
-    walktest::SteppingClock m_clock;
-    platform::ScriptedUi m_scripted;
-    std::unique_ptr<apptest::TestHost> m_host;
 };
 
 } // namespace eligibletest

@@ -1,15 +1,10 @@
 #pragma once
 // A signed-in main window on a small generated host, for the suites of the spreadsheets and the
 // regional registry file: the host's rows are added through the builder before start().
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/user.h"
-#include "app_test_host.h"
 #include "bridge/tools.h"
-#include "host/demo/hostbuilder.h"
-#include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/ui.h"
+#include "window_fixture.h"
 #include "xlsreadback.h"
 
 #include <QAbstractButton>
@@ -65,79 +60,43 @@ inline hostdemo::Patient patient(const QString &id, const QString &cognome, cons
 
 using apptest::vaccination;
 
-class Host {
-public:
-    explicit Host(const QString &region = QStringLiteral("130"))
-        : m_builder(std::make_unique<hostdemo::HostBuilder>(m_dir.path()))
-    {
-        m_builder->addUser(doctor(region));
-        m_builder->setLogSwitch(false);
-        m_builder->setRegistryValue(QStringLiteral("SOFTWARE\\WOW6432Node\\Kelvardine-Fennrow"), QStringLiteral("SSO_attiva"),
-                                    QStringLiteral("yes"));
-        QFile reply(m_builder->folder() + QStringLiteral("sso_reply.txt"));
-        if (reply.open(QIODevice::WriteOnly))
-            reply.write(apptest::ssoReplyFor(apptest::doctor()).toUtf8());
-    }
-
-    hostdemo::HostBuilder &builder() { return *m_builder; }
-    QString folder() const { return m_builder->folder(); }
-
-    // Writes the installation and signs the test doctor in by single sign-on.
-    std::unique_ptr<TfrmMain> start()
-    {
-        m_builder->writeInstallation();
-        hostdemo::useRegistryFile(m_builder->registryFile());
-        hostserver::TestControl::reset();
-        application::ResetTerminated();
-        auto window = std::make_unique<TfrmMain>();
-        if (application::Terminated())
-            qFatal("the test doctor was not signed in");
-        return window;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<hostdemo::HostBuilder> m_builder;
-};
-
 using Texts = QList<std::pair<QString, QString>>;
 
-// What every case of these suites holds: a scripted user interface, an output folder, today's
-// date and, once asked for, a host with a signed-in window.
+// What every case of these suites holds: the window fixture at today's date, an output folder and,
+// once asked for, a host whose rows the case adds through its builder before start().
 class Session {
 public:
     void init()
     {
-        m_ui = std::make_unique<platform::ScopedScriptedUi>();
+        m_window = std::make_unique<windowtest::SignedInWindow>(now());
         m_out = std::make_unique<QTemporaryDir>();
-        application::SetNowSource([] { return now(); });
     }
 
     void cleanup()
     {
-        application::SetNowSource(nullptr);
-        m_ui.reset();
-        m_host.reset();
+        m_window.reset();
         m_out.reset();
     }
 
-    // The host of the case, made on first use for a doctor of the region.
-    Host &host(const QString &region = QStringLiteral("130"))
+    // The host of the case, prepared on first use for a doctor of the region, signing in by single
+    // sign-on.
+    apptest::TestHost &host(const QString &region = QStringLiteral("130"))
     {
-        if (!m_host)
-            m_host = std::make_unique<Host>(region);
-        return *m_host;
+        if (!m_window->hasHost())
+            m_window->makeHost(apptest::ssoHostOptions(doctor(region)), true);
+        return m_window->host();
     }
 
-    // The signed-in window; what the start-up showed is forgotten.
+    // The signed-in window, the test's own; what the start-up showed is forgotten.
     std::unique_ptr<TfrmMain> start(const QString &region = QStringLiteral("130"))
     {
-        auto w = host(region).start();
+        host(region);
+        m_window->signIn();
         ui().clear();
-        return w;
+        return std::move(m_window->window);
     }
 
-    platform::ScriptedUi &ui() { return **m_ui; }
+    platform::ScriptedUi &ui() { return m_window->ui(); }
     QString path(const QString &name) const { return m_out->filePath(name); }
 
     // Answers the save dialog with the name in the output folder, runs the window's save handler
@@ -151,9 +110,8 @@ public:
     QString outputFolder() const { return m_out->path(); }
 
 private:
-    std::unique_ptr<platform::ScopedScriptedUi> m_ui;
+    std::unique_ptr<windowtest::SignedInWindow> m_window;
     std::unique_ptr<QTemporaryDir> m_out;
-    std::unique_ptr<Host> m_host;
 };
 
 // Appends a record to a dataset: text fields by name, date fields as automation dates.

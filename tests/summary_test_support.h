@@ -1,9 +1,6 @@
 #pragma once
 // Shared by the summary suites: a signed-in main window on a small host, rows put straight into
 // its two datasets, and independent readers of what the summaries write (xmllint, pdftotext).
-#include "app/Main_FRM.h"
-#include "app/application.h"
-#include "app_test_host.h"
 #include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/msxmldom.h"
@@ -11,6 +8,7 @@
 #include "platform/ui.h"
 #include "platform/xdom.h"
 #include "testsupport.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
@@ -26,37 +24,28 @@ namespace summarytest {
 // "Today" of every summary suite.
 inline const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 0));
 
-// What one summary case needs: the host, the user-interface double, a roaming application-data
-// folder of its own and the signed-in main window on the campaign chosen by its radio button.
-class Fixture {
+// What one summary case needs: the signed-in window on the campaign chosen by its radio button, a
+// roaming application-data folder of its own and the program's folder at the build's run-time folder.
+class Fixture : public windowtest::SignedInWindow {
 public:
     // rows: what the generated host holds besides the doctor (patients, vaccinations).
     explicit Fixture(const char *campaignButton = "chk_influenza", std::function<void(hostdemo::HostBuilder &)> rows = {})
+        : SignedInWindow(kNow)
     {
         qputenv("XDG_DATA_HOME", m_appData.path().toUtf8());
-        application::ResetTerminated();
-        application::SetNowSource([] { return kNow; });
         platform::setProgramDirectory(testsupport::runtimeDir());
         hostdemo::User doctor = apptest::doctor();
         doctor.nome = QStringLiteral("Niccolò");
         apptest::HostOptions options = apptest::ssoHostOptions(doctor);
         options.rows = std::move(rows);
-        m_host = std::make_unique<apptest::TestHost>(options);
-        window = std::make_unique<TfrmMain>();
-        if (application::Terminated())
-            qFatal("sign-in of the test doctor failed");
+        makeHost(options);
+        signIn();
         apptest::child<QDateTimeEdit>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
         apptest::child<QDateTimeEdit>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
         chooseCampaign(campaignButton);
         ui->clear();
     }
-    ~Fixture()
-    {
-        window.reset();
-        application::SetNowSource(nullptr);
-        platform::setProgramDirectory(QString());
-        qunsetenv("XDG_DATA_HOME");
-    }
+    ~Fixture() { window.reset(); } // before the folders go
 
     void chooseCampaign(const char *button)
     {
@@ -67,13 +56,9 @@ public:
     QString appData() const { return m_appData.path() + QLatin1Char('/'); }
     QString file(const QString &name) const { return m_work.filePath(name); }
 
-    platform::ScopedScriptedUi ui;
-    std::unique_ptr<TfrmMain> window;
-
 private:
     QTemporaryDir m_appData;
     QTemporaryDir m_work;
-    std::unique_ptr<apptest::TestHost> m_host;
 };
 
 // Appends one record; values by field name (dates as automation dates through QDate).

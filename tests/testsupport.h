@@ -1,5 +1,6 @@
 #pragma once
 // Shared helpers of the test suites.
+#include <QByteArray>
 #include <QString>
 
 namespace testsupport {
@@ -7,4 +8,13 @@ namespace testsupport {
 QString source(const QString &relative);
 // The folder where the build places run-time files (shared libraries, tools).
 QString runtimeDir();
+
+// This test program run again as a child, with the environment variable `flag` set to "1" (its
+// main() then runs the child's cases): whether it ended in time, normally, with exit code 0, and
+// what it wrote (standard error merged).
+struct ChildRun {
+    bool succeeded = false;
+    QByteArray output;
+};
+ChildRun runThisProgram(const char *flag, int timeoutMs);
 } // namespace testsupport

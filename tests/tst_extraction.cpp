@@ -1,15 +1,10 @@
 // The extraction of vaccinations and refusals ("Estrai", "Estrai NO VAX") on small generated hosts:
 // the load filter, each filter of the row walk, every field of an appended row, the progress in
 // the caption, the server stopping or failing, and the age, lot and date helpers.
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/user.h"
-#include "app_test_host.h"
 #include "bridge/tools.h"
-#include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/ui.h"
-#include "walk_clock.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -166,47 +161,35 @@ private:
     void estrai();
     void estraiNoVax();
 
-    walktest::SteppingClock m_clock; // every row shows its number
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
 };
 
 void TstExtraction::initTestCase() { apptest::registerObjects(); }
 
 void TstExtraction::init()
 {
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    application::ResetTerminated();
-    application::SetNowSource([] { return kNow; });
+    m_session = std::make_unique<windowtest::SignedInWindow>(kNow);
+    m_ui = &m_session->ui;
+    m_session->tickEvery(); // every row shows its number
 }
 
-void TstExtraction::cleanup()
-{
-    m_window.reset();
-    hostserver::TestControl::reset();
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-}
+void TstExtraction::cleanup() { m_session.reset(); }
 
 TfrmMain *TstExtraction::start(const apptest::HostOptions &options)
 {
-    m_host = std::make_unique<apptest::TestHost>(options);
-    m_window = std::make_unique<TfrmMain>();
-    if (application::Terminated())
-        qFatal("sign-in failed");
-    return m_window.get();
+    m_session->makeHost(options);
+    return m_session->signIn();
 }
 
 void TstExtraction::setPeriod(const QDate &from, const QDate &to)
 {
-    apptest::child<QDateTimeEdit>(m_window.get(), "edt_Dal")->setDateTime(QDateTime(from, QTime(0, 0)));
-    apptest::child<QDateTimeEdit>(m_window.get(), "edt_Al")->setDateTime(QDateTime(to, QTime(18, 30)));
+    apptest::child<QDateTimeEdit>(m_session->window.get(), "edt_Dal")->setDateTime(QDateTime(from, QTime(0, 0)));
+    apptest::child<QDateTimeEdit>(m_session->window.get(), "edt_Al")->setDateTime(QDateTime(to, QTime(18, 30)));
 }
 
-void TstExtraction::estrai() { apptest::child<QPushButton>(m_window.get(), "btn_Carica")->click(); }
-void TstExtraction::estraiNoVax() { apptest::child<QPushButton>(m_window.get(), "btn_EstraiNoVax")->click(); }
+void TstExtraction::estrai() { apptest::child<QPushButton>(m_session->window.get(), "btn_Carica")->click(); }
+void TstExtraction::estraiNoVax() { apptest::child<QPushButton>(m_session->window.get(), "btn_EstraiNoVax")->click(); }
 
 void TstExtraction::loadFilter_data()
 {

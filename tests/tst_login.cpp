@@ -1,11 +1,8 @@
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/formLogin.h"
 #include "app/login.h"
 #include "app/user.h"
-#include "app_test_host.h"
 #include "bridge/zt_wrap_quenbrik.h"
-#include "platform/ui.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -74,8 +71,9 @@ private slots:
     void startUpBySso();
 
 private:
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
+    apptest::TestHost *m_host = nullptr;         // the session's
 };
 
 void TstLogin::initTestCase() { apptest::registerObjects(); }
@@ -90,16 +88,12 @@ void TstLogin::init()
     equals.password = QStringLiteral("pa=ss=");
     options.users << equals;
     options.registryExtra = QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvardine-Fennrow]\r\n\"ultimo_utente\"=\"rossi\"");
-    m_host = std::make_unique<apptest::TestHost>(options);
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    application::ResetTerminated();
+    m_session = std::make_unique<windowtest::SignedInWindow>(QDateTime()); // the real clock
+    m_host = &m_session->makeHost(options);
+    m_ui = &m_session->ui;
 }
 
-void TstLogin::cleanup()
-{
-    m_ui.reset();
-    m_host.reset();
-}
+void TstLogin::cleanup() { m_session.reset(); }
 
 void TstLogin::dialogLayout()
 {

@@ -3,11 +3,8 @@
 // size is also saved as a picture there, and with ZT_SCREENSHOT_EXTRACTION after an extraction; with
 // ZT_SCREENSHOT_REGISTRY naming the registry file of a demo host, the run signs in to that host
 // through the log-in dialog as the demo doctor.
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/formLogin.h"
-#include "app_test_host.h"
-#include "platform/ui.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -57,21 +54,21 @@ private slots:
     void layout();
 
 private:
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<platform::ScopedScriptedUi> m_ui;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
+    std::unique_ptr<TfrmMain> m_window;          // goes before the session
 };
 
 void TstMainWindowLayout::initTestCase()
 {
     apptest::registerObjects();
     application::SpeakItalian(); // as the program's entry does
-    m_ui = std::make_unique<platform::ScopedScriptedUi>();
     const QString demoRegistry = qEnvironmentVariable("ZT_SCREENSHOT_REGISTRY");
     if (demoRegistry.isEmpty()) {
-        m_host = std::make_unique<apptest::TestHost>(apptest::ssoHostOptions());
-        application::SetNowSource([] { return QDateTime(QDate(2024, 11, 15), QTime(10, 30)); });
+        m_session = std::make_unique<windowtest::SignedInWindow>(QDateTime(QDate(2024, 11, 15), QTime(10, 30)));
+        m_session->makeHost();
     } else {
+        m_session = std::make_unique<windowtest::SignedInWindow>(QDateTime()); // the real clock
         hostdemo::useRegistryFile(demoRegistry);
         QTimer::singleShot(0, this, [] {
             QWidget *dialog = QApplication::activeModalWidget();
@@ -82,6 +79,7 @@ void TstMainWindowLayout::initTestCase()
             dialog->findChild<QPushButton *>(QStringLiteral("ButtonOk"))->click();
         });
     }
+    m_ui = &m_session->ui;
     m_window = std::make_unique<TfrmMain>();
     QVERIFY(!application::Terminated());
     QVERIFY((*m_ui)->exceptions().isEmpty());
@@ -104,9 +102,7 @@ void TstMainWindowLayout::initTestCase()
 void TstMainWindowLayout::cleanupTestCase()
 {
     m_window.reset();
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
+    m_session.reset();
 }
 
 void TstMainWindowLayout::layout_data()

@@ -1,12 +1,9 @@
-#include "app/Main_FRM.h"
-#include "app/application.h"
 #include "app/formLogin.h"
 #include "app/frmAmbulatorio.h"
 #include "app/user.h"
-#include "app_test_host.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
-#include "platform/ui.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,31 +78,25 @@ private slots:
 
 private:
     std::unique_ptr<TfrmMain> start(const apptest::HostOptions &options);
-    std::unique_ptr<apptest::TestHost> m_host;
-    std::unique_ptr<ScopedScriptedUi> m_ui;
+    std::unique_ptr<windowtest::SignedInWindow> m_session;
+    windowtest::ScriptedDialogs *m_ui = nullptr; // the session's
 };
 
 void TstMainWindowStartup::initTestCase() { apptest::registerObjects(); }
 
 void TstMainWindowStartup::init()
 {
-    m_ui = std::make_unique<ScopedScriptedUi>();
-    application::ResetTerminated();
-    application::SetNowSource([] { return kNow; });
+    m_session = std::make_unique<windowtest::SignedInWindow>(kNow);
+    m_ui = &m_session->ui;
 }
 
-void TstMainWindowStartup::cleanup()
-{
-    application::SetNowSource(nullptr);
-    m_ui.reset();
-    m_host.reset();
-}
+void TstMainWindowStartup::cleanup() { m_session.reset(); }
 
+// The window on a host of the options, whether the start-up signs in or not; the test's own.
 std::unique_ptr<TfrmMain> TstMainWindowStartup::start(const apptest::HostOptions &options)
 {
-    m_host = std::make_unique<apptest::TestHost>(options);
-    auto window = std::make_unique<TfrmMain>();
-    return window;
+    m_session->makeHost(options);
+    return std::make_unique<TfrmMain>();
 }
 
 void TstMainWindowStartup::periodStart_data()

@@ -1,3 +1,5 @@
+// The component level: TXLSWrite of bridge/ (sheets, cells, save and its errors) over platform/xls,
+// read back with xlrd.
 #include "bridge/XLSWrite.h"
 #include "platform/exception.h"
 #include "platform/ui.h"
@@ -10,7 +12,7 @@
 using namespace platform;
 using namespace xlsreadback;
 
-class TstXlsWrite : public QObject {
+class TstXlsWriteComponent : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -36,9 +38,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TstXlsWrite::init() { QVERIFY(m_dir.isValid()); }
+void TstXlsWriteComponent::init() { QVERIFY(m_dir.isValid()); }
 
-Result TstXlsWrite::closeAndRead(TXLSWrite &writer)
+Result TstXlsWriteComponent::closeAndRead(TXLSWrite &writer)
 {
     Result r;
     if (!writer.CloseFile()) {
@@ -56,7 +58,7 @@ Result TstXlsWrite::closeAndRead(TXLSWrite &writer)
     return r;
 }
 
-void TstXlsWrite::emptySheetsListGivesTemplateSheet()
+void TstXlsWriteComponent::emptySheetsListGivesTemplateSheet()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -71,7 +73,7 @@ void TstXlsWrite::emptySheetsListGivesTemplateSheet()
     QVERIFY(ui->calls.isEmpty());
 }
 
-void TstXlsWrite::sheetsInOrderAndNextSheetWraps()
+void TstXlsWriteComponent::sheetsInOrderAndNextSheetWraps()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -95,7 +97,7 @@ void TstXlsWrite::sheetsInOrderAndNextSheetWraps()
     QVERIFY(ui->calls.isEmpty());
 }
 
-void TstXlsWrite::singleSheetStaysActive()
+void TstXlsWriteComponent::singleSheetStaysActive()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -110,7 +112,7 @@ void TstXlsWrite::singleSheetStaysActive()
     QCOMPARE(cells(r, 0), QJsonArray{cell(1, 1, QStringLiteral("B2"))});
 }
 
-void TstXlsWrite::cellsAtZeroBasedAddresses()
+void TstXlsWriteComponent::cellsAtZeroBasedAddresses()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -133,7 +135,7 @@ void TstXlsWrite::cellsAtZeroBasedAddresses()
     QVERIFY(ui->calls.isEmpty());
 }
 
-void TstXlsWrite::refusedCellsShowTheirError_data()
+void TstXlsWriteComponent::refusedCellsShowTheirError_data()
 {
     QTest::addColumn<int>("operation"); // 0 text, 1 number, 2 merge
     QTest::addColumn<int>("col");
@@ -148,7 +150,7 @@ void TstXlsWrite::refusedCellsShowTheirError_data()
     QTest::newRow("merge down to row 65536") << 2 << 0 << 65536 << "Riga 65537";
 }
 
-void TstXlsWrite::refusedCellsShowTheirError()
+void TstXlsWriteComponent::refusedCellsShowTheirError()
 {
     QFETCH(int, operation);
     QFETCH(int, col);
@@ -179,7 +181,7 @@ void TstXlsWrite::refusedCellsShowTheirError()
     QCOMPARE(ui->messageBoxes().size(), 1);
 }
 
-void TstXlsWrite::nothingHappensWithoutWorkbook()
+void TstXlsWriteComponent::nothingHappensWithoutWorkbook()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -202,7 +204,7 @@ void TstXlsWrite::nothingHappensWithoutWorkbook()
     QVERIFY(ui->calls.isEmpty());
 }
 
-void TstXlsWrite::longSheetNameIsCut()
+void TstXlsWriteComponent::longSheetNameIsCut()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -218,7 +220,7 @@ void TstXlsWrite::longSheetNameIsCut()
     QCOMPARE(sheetName(r, 1), QStringLiteral("_Riepilogo_"));
 }
 
-void TstXlsWrite::duplicateSheetNameFailsOpenFile()
+void TstXlsWriteComponent::duplicateSheetNameFailsOpenFile()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -234,7 +236,7 @@ void TstXlsWrite::duplicateSheetNameFailsOpenFile()
     QCOMPARE(sheetName(r, 1), QStringLiteral("Sheet2"));
 }
 
-void TstXlsWrite::failedSaveKeepsWorkbookOpen()
+void TstXlsWriteComponent::failedSaveKeepsWorkbookOpen()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -264,7 +266,7 @@ void TstXlsWrite::failedSaveKeepsWorkbookOpen()
     QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("conservato"))});
 }
 
-void TstXlsWrite::savingReplacesExistingFile()
+void TstXlsWriteComponent::savingReplacesExistingFile()
 {
     ScopedScriptedUi ui;
     TXLSWrite writer;
@@ -286,7 +288,7 @@ void TstXlsWrite::savingReplacesExistingFile()
     QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, 1.0)});
 }
 
-void TstXlsWrite::fullDiskKeepsTheEarlierFile()
+void TstXlsWriteComponent::fullDiskKeepsTheEarlierFile()
 {
     const QString file = path(QStringLiteral("pieno.xls"));
     {
@@ -321,7 +323,7 @@ void TstXlsWrite::fullDiskKeepsTheEarlierFile()
     QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("precedente"))});
 }
 
-void TstXlsWrite::alwaysExcel97Format_data()
+void TstXlsWriteComponent::alwaysExcel97Format_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("version");
@@ -331,7 +333,7 @@ void TstXlsWrite::alwaysExcel97Format_data()
     QTest::newRow("no extension") << "riepilogo" << int(xls97);
 }
 
-void TstXlsWrite::alwaysExcel97Format()
+void TstXlsWriteComponent::alwaysExcel97Format()
 {
     QFETCH(QString, fileName);
     QFETCH(int, version);
@@ -351,5 +353,5 @@ void TstXlsWrite::alwaysExcel97Format()
     QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("x"))});
 }
 
-QTEST_MAIN(TstXlsWrite)
-#include "tst_xlswrite.moc"
+QTEST_MAIN(TstXlsWriteComponent)
+#include "tst_xlswrite_component.moc"

@@ -1,3 +1,4 @@
+// The workbook level: platform/xls (BIFF8 records in an OLE2 compound file), read back with xlrd.
 #include "platform/exception.h"
 #include "platform/xls/compoundfile.h"
 #include "platform/xls/workbook.h"
@@ -15,7 +16,7 @@ using namespace platform;
 using namespace platform::xls;
 using namespace xlsreadback;
 
-class TstXlsWriter : public QObject {
+class TstXlsWorkbook : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -43,9 +44,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TstXlsWriter::init() { QVERIFY(m_dir.isValid()); }
+void TstXlsWorkbook::init() { QVERIFY(m_dir.isValid()); }
 
-Result TstXlsWriter::saveAndRead(Workbook &book, const QString &name)
+Result TstXlsWorkbook::saveAndRead(Workbook &book, const QString &name)
 {
     book.save(path(name));
     const QString complaints = ssconvertComplaints(path(name));
@@ -59,7 +60,7 @@ Result TstXlsWriter::saveAndRead(Workbook &book, const QString &name)
     return r;
 }
 
-void TstXlsWriter::cellValuesRoundTrip_data()
+void TstXlsWorkbook::cellValuesRoundTrip_data()
 {
     QTest::addColumn<QJsonArray>("expected"); // [type, value] as xlrd reports it
     QTest::addColumn<bool>("isText");
@@ -89,7 +90,7 @@ void TstXlsWriter::cellValuesRoundTrip_data()
     number("tiny", 1e-300);
 }
 
-void TstXlsWriter::cellValuesRoundTrip()
+void TstXlsWorkbook::cellValuesRoundTrip()
 {
     QFETCH(QJsonArray, expected);
     QFETCH(bool, isText);
@@ -113,7 +114,7 @@ void TstXlsWriter::cellValuesRoundTrip()
         QCOMPARE(c.at(3).toDouble(), number);
 }
 
-void TstXlsWriter::lastWriteWinsInAnyOrder()
+void TstXlsWorkbook::lastWriteWinsInAnyOrder()
 {
     Workbook book;
     book.setCellText(5, 1, QStringLiteral("late row"));
@@ -129,7 +130,7 @@ void TstXlsWriter::lastWriteWinsInAnyOrder()
     QCOMPARE(cells(r, 0), expected);
 }
 
-void TstXlsWriter::limitsOfTheFormat_data()
+void TstXlsWorkbook::limitsOfTheFormat_data()
 {
     QTest::addColumn<qint64>("row");
     QTest::addColumn<qint64>("column");
@@ -143,7 +144,7 @@ void TstXlsWriter::limitsOfTheFormat_data()
     QTest::newRow("far beyond") << qint64(1) << qint64(1) + INT_MAX << false;
 }
 
-void TstXlsWriter::limitsOfTheFormat()
+void TstXlsWorkbook::limitsOfTheFormat()
 {
     QFETCH(qint64, row);
     QFETCH(qint64, column);
@@ -176,7 +177,7 @@ void TstXlsWriter::limitsOfTheFormat()
     QVERIFY_THROWS_EXCEPTION(Exception, book.setCellNumber(1, 1, std::numeric_limits<double>::quiet_NaN()));
 }
 
-void TstXlsWriter::sheetNameRules_data()
+void TstXlsWorkbook::sheetNameRules_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stored");
@@ -196,7 +197,7 @@ void TstXlsWriter::sheetNameRules_data()
                                             << QString(29, QLatin1Char('a')) + QStringLiteral("\U0001F600");
 }
 
-void TstXlsWriter::sheetNameRules()
+void TstXlsWorkbook::sheetNameRules()
 {
     QFETCH(QString, name);
     QFETCH(QString, stored);
@@ -211,7 +212,7 @@ void TstXlsWriter::sheetNameRules()
     QCOMPARE(sheetName(r, 1), stored);
 }
 
-void TstXlsWriter::duplicateSheetNamesAreRefused()
+void TstXlsWorkbook::duplicateSheetNamesAreRefused()
 {
     Workbook book(3);
     book.setActiveSheetName(QStringLiteral("Fascia"));
@@ -231,7 +232,7 @@ void TstXlsWriter::duplicateSheetNamesAreRefused()
     }
 }
 
-void TstXlsWriter::activeSheet()
+void TstXlsWorkbook::activeSheet()
 {
     QVERIFY_THROWS_EXCEPTION(Exception, Workbook(0));
     Workbook book(3);
@@ -253,7 +254,7 @@ void TstXlsWriter::activeSheet()
     }
 }
 
-void TstXlsWriter::mergedRanges()
+void TstXlsWorkbook::mergedRanges()
 {
     Workbook book(2);
     book.mergeCells(1, 1, 1, 4);  // A1:D1
@@ -279,7 +280,7 @@ namespace {
 quint32 headerField(const QByteArray &file, int offset) { return qFromLittleEndian<quint32>(file.constData() + offset); }
 } // namespace
 
-void TstXlsWriter::smallWorkbookFillsRegularSectors()
+void TstXlsWorkbook::smallWorkbookFillsRegularSectors()
 {
     Workbook book;
     book.setCellText(1, 1, QStringLiteral("Età"));
@@ -296,7 +297,7 @@ void TstXlsWriter::smallWorkbookFillsRegularSectors()
     QCOMPARE(headerField(file, 72), 0u);          // no DIFAT sector
 }
 
-void TstXlsWriter::largeWorkbookNeedsContinueAndDifat()
+void TstXlsWorkbook::largeWorkbookNeedsContinueAndDifat()
 {
     // Distinct strings of every shape: compressed and UTF-16, short and long, so that the
     // shared string table runs over many CONTINUE records and splits strings at their edges.
@@ -341,7 +342,7 @@ void TstXlsWriter::largeWorkbookNeedsContinueAndDifat()
     QCOMPARE(cells(r, 1), QJsonArray{cell(0, 0, 1.0)});
 }
 
-void TstXlsWriter::savingReplacesAndFailsCleanly()
+void TstXlsWorkbook::savingReplacesAndFailsCleanly()
 {
     const QString file = path(QStringLiteral("replace.xls"));
     {
@@ -367,7 +368,7 @@ void TstXlsWriter::savingReplacesAndFailsCleanly()
     QVERIFY_THROWS_EXCEPTION(Exception, small.save(QString()));
 }
 
-void TstXlsWriter::fullDiskKeepsTheEarlierFile()
+void TstXlsWorkbook::fullDiskKeepsTheEarlierFile()
 {
     const QString file = path(QStringLiteral("full.xls"));
     {
@@ -394,7 +395,7 @@ void TstXlsWriter::fullDiskKeepsTheEarlierFile()
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.xls*")}, QDir::Files), QStringList{QStringLiteral("full.xls")});
 }
 
-void TstXlsWriter::textsBeyondTheBasicPlane_data()
+void TstXlsWorkbook::textsBeyondTheBasicPlane_data()
 {
     QTest::addColumn<QStringList>("texts");
     const QString emoji = QStringLiteral("\U0001F600");
@@ -410,7 +411,7 @@ void TstXlsWriter::textsBeyondTheBasicPlane_data()
     QTest::newRow("5,001-character text of emoji, shifted") << QStringList{QStringLiteral("a"), longText.mid(1) + QStringLiteral("y")};
 }
 
-void TstXlsWriter::textsBeyondTheBasicPlane()
+void TstXlsWorkbook::textsBeyondTheBasicPlane()
 {
     QFETCH(QStringList, texts);
     Workbook book;
@@ -434,5 +435,5 @@ void TstXlsWriter::textsBeyondTheBasicPlane()
     }
 }
 
-QTEST_GUILESS_MAIN(TstXlsWriter)
-#include "tst_xls_writer.moc"
+QTEST_GUILESS_MAIN(TstXlsWorkbook)
+#include "tst_xls_workbook.moc"

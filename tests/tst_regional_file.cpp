@@ -75,7 +75,7 @@ QStringList folderEntries(const QString &folder)
 
 // The environment variable that makes the test program run the full-disk cases, in a child with
 // a file-size limit.
-constexpr char kFullDiskChild[] = "REGISTRY_CSV_FULL_DISK_CHILD";
+constexpr char kFullDiskChild[] = "REGIONAL_FILE_FULL_DISK_CHILD";
 
 // The signed-in window on a host whose region "130" has the municipalities Teramo and Pietà Alta.
 std::unique_ptr<TfrmMain> startWithMunicipalities(sheetstest::Session &s, const QString &region = QStringLiteral("130"))
@@ -117,7 +117,7 @@ void answerClinicDialog(bool accept, const QString &search = QString())
 
 } // namespace
 
-class TstRegistryCsv : public QObject {
+class TstRegionalFile : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -155,15 +155,15 @@ private:
     sheetstest::Session m_s;
 };
 
-void TstRegistryCsv::initTestCase() { apptest::registerObjects(); }
+void TstRegionalFile::initTestCase() { apptest::registerObjects(); }
 
-void TstRegistryCsv::init() { m_s.init(); }
+void TstRegionalFile::init() { m_s.init(); }
 
-void TstRegistryCsv::cleanup() { m_s.cleanup(); }
+void TstRegionalFile::cleanup() { m_s.cleanup(); }
 
-std::unique_ptr<TfrmMain> TstRegistryCsv::start(const QString &region) { return startWithMunicipalities(m_s, region); }
+std::unique_ptr<TfrmMain> TstRegionalFile::start(const QString &region) { return startWithMunicipalities(m_s, region); }
 
-void TstRegistryCsv::exportTo(TfrmMain *w, const QString &name)
+void TstRegionalFile::exportTo(TfrmMain *w, const QString &name)
 {
     w->Quenbrik()->set_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio"), QStringLiteral("067041"));
     answerClinicDialog(true);
@@ -171,7 +171,7 @@ void TstRegistryCsv::exportTo(TfrmMain *w, const QString &name)
     w->btn_save_csvClick();
 }
 
-void TstRegistryCsv::convertiData_data()
+void TstRegionalFile::convertiData_data()
 {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("in");
@@ -186,7 +186,7 @@ void TstRegistryCsv::convertiData_data()
     QTest::newRow("other output format") << "2025-06-30" << "yyyy-mm-dd" << "dd/mm/yyyy" << "2025-06-30";
 }
 
-void TstRegistryCsv::convertiData()
+void TstRegionalFile::convertiData()
 {
     QFETCH(QString, date);
     QFETCH(QString, in);
@@ -195,7 +195,7 @@ void TstRegistryCsv::convertiData()
     QCOMPARE(TfrmMain::ConvertiData(date, in, out), result);
 }
 
-void TstRegistryCsv::codiceVaccinoRegione_data()
+void TstRegionalFile::codiceVaccinoRegione_data()
 {
     QTest::addColumn<QString>("region");
     QTest::addColumn<QString>("code");
@@ -213,7 +213,7 @@ void TstRegistryCsv::codiceVaccinoRegione_data()
     QTest::newRow("other region") << "090" << "IADV" << "";
 }
 
-void TstRegistryCsv::codiceVaccinoRegione()
+void TstRegionalFile::codiceVaccinoRegione()
 {
     QFETCH(QString, region);
     QFETCH(QString, code);
@@ -222,7 +222,7 @@ void TstRegistryCsv::codiceVaccinoRegione()
     QCOMPARE(w->CodiceVaccinoRegione(code), klass);
 }
 
-void TstRegistryCsv::fileAfterAnExtraction()
+void TstRegionalFile::fileAfterAnExtraction()
 {
     auto &b = m_s.host().builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));
@@ -274,7 +274,7 @@ void TstRegistryCsv::fileAfterAnExtraction()
                  + common);
 }
 
-void TstRegistryCsv::storedMunicipalityAndProposedName()
+void TstRegionalFile::storedMunicipalityAndProposedName()
 {
     auto w = start();
     exportTo(w.get(), path("MIO_FILE"));
@@ -293,7 +293,7 @@ void TstRegistryCsv::storedMunicipalityAndProposedName()
     QCOMPARE(bytes(path("MIO_FILE")), kHeader);
 }
 
-void TstRegistryCsv::clinicDialogCancelled()
+void TstRegionalFile::clinicDialogCancelled()
 {
     auto w = start();
     answerClinicDialog(false);
@@ -304,7 +304,7 @@ void TstRegistryCsv::clinicDialogCancelled()
     QVERIFY(QDir(m_s.outputFolder()).isEmpty());
 }
 
-void TstRegistryCsv::saveDialogCancelled()
+void TstRegionalFile::saveDialogCancelled()
 {
     auto w = start();
     answerClinicDialog(true, QStringLiteral("Teramo"));
@@ -317,7 +317,7 @@ void TstRegistryCsv::saveDialogCancelled()
              QStringLiteral("067041"));
 }
 
-void TstRegistryCsv::emptyExtraction()
+void TstRegionalFile::emptyExtraction()
 {
     auto w = start();
     w->btn_CaricaClick();
@@ -326,7 +326,7 @@ void TstRegistryCsv::emptyExtraction()
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
 }
 
-void TstRegistryCsv::vitaminDView()
+void TstRegionalFile::vitaminDView()
 {
     auto w = start();
     ClientDataSet &ds = *w->ClientDSQuorvel();
@@ -341,7 +341,7 @@ void TstRegistryCsv::vitaminDView()
     QCOMPARE(rows[1].value(2), QStringLiteral("TENUTO"));
 }
 
-void TstRegistryCsv::existingFileIsReplaced()
+void TstRegionalFile::existingFileIsReplaced()
 {
     auto w = start();
     {
@@ -356,7 +356,7 @@ void TstRegistryCsv::existingFileIsReplaced()
     QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
 }
 
-void TstRegistryCsv::fileThatCannotBeDeleted()
+void TstRegionalFile::fileThatCannotBeDeleted()
 {
     auto w = start();
     // A folder of that name cannot be deleted as a file.
@@ -371,7 +371,7 @@ void TstRegistryCsv::fileThatCannotBeDeleted()
     QVERIFY(QFileInfo(path("occupato.csv/dentro")).isDir());
 }
 
-void TstRegistryCsv::fileThatCannotBeCreated()
+void TstRegionalFile::fileThatCannotBeCreated()
 {
     auto w = start();
     tools::take_last_error();
@@ -387,24 +387,18 @@ void TstRegistryCsv::fileThatCannotBeCreated()
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
 }
 
-void TstRegistryCsv::fullDiskKeepsTheEarlierFile()
+void TstRegionalFile::fullDiskKeepsTheEarlierFile()
 {
     // The cases run in a child process of this program, which ignores SIGXFSZ and limits the size
     // of the files it writes once its host is set up: a full disk without root.
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kFullDiskChild), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForFinished(180000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("PASS   : TstRegistryCsvFullDisk::writeOnAFullDisk(earlier file)"), output.constData());
-    QVERIFY2(output.contains("PASS   : TstRegistryCsvFullDisk::writeOnAFullDisk(no earlier file)"), output.constData());
+    const testsupport::ChildRun child = testsupport::runThisProgram(kFullDiskChild, 180000);
+    const QByteArray &output = child.output;
+    QVERIFY2(child.succeeded, output.constData());
+    QVERIFY2(output.contains("PASS   : TstRegionalFileFullDisk::writeOnAFullDisk(earlier file)"), output.constData());
+    QVERIFY2(output.contains("PASS   : TstRegionalFileFullDisk::writeOnAFullDisk(no earlier file)"), output.constData());
 }
 
-void TstRegistryCsv::valueThatWouldBreakTheFormat_data()
+void TstRegionalFile::valueThatWouldBreakTheFormat_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
@@ -422,7 +416,7 @@ void TstRegistryCsv::valueThatWouldBreakTheFormat_data()
                                            << "3<0x7F>-06-2025";
 }
 
-void TstRegistryCsv::valueThatWouldBreakTheFormat()
+void TstRegionalFile::valueThatWouldBreakTheFormat()
 {
     QFETCH(QString, field);
     QFETCH(QString, value);
@@ -470,7 +464,7 @@ void TstRegistryCsv::valueThatWouldBreakTheFormat()
         QCOMPARE(row.size(), 29);
 }
 
-void TstRegistryCsv::refusalsAreNotSent()
+void TstRegionalFile::refusalsAreNotSent()
 {
     auto &b = m_s.host().builder();
     b.addPatient(sheetstest::patient("P1", "Verdi", "Anna", "1950-05-05"));
@@ -513,7 +507,7 @@ void TstRegistryCsv::refusalsAreNotSent()
     QCOMPARE(rows[1].value(5), QStringLiteral("10-11-2024"));
 }
 
-void TstRegistryCsv::rowsByDateAfterTheBandWorkbook()
+void TstRegionalFile::rowsByDateAfterTheBandWorkbook()
 {
     // Vaccine codes in the opposite order of the dates: the band workbook walks by vaccine code,
     // the registry file still goes by date.
@@ -538,7 +532,7 @@ void TstRegistryCsv::rowsByDateAfterTheBandWorkbook()
 
 // The full-disk cases, run by fullDiskKeepsTheEarlierFile in a child process: this process may
 // limit its own file sizes.
-class TstRegistryCsvFullDisk : public QObject {
+class TstRegionalFileFullDisk : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { apptest::registerObjects(); }
@@ -595,7 +589,7 @@ private:
     sheetstest::Session m_s;
 };
 
-void TstRegistryCsv::onlyInfluenzaOfRegion130_data()
+void TstRegionalFile::onlyInfluenzaOfRegion130_data()
 {
     QTest::addColumn<QString>("region");
     QTest::addColumn<QString>("campaign");
@@ -605,7 +599,7 @@ void TstRegistryCsv::onlyInfluenzaOfRegion130_data()
     QTest::newRow("Covid") << "130" << "chk_covid";
 }
 
-void TstRegistryCsv::onlyInfluenzaOfRegion130()
+void TstRegionalFile::onlyInfluenzaOfRegion130()
 {
     QFETCH(QString, region);
     QFETCH(QString, campaign);
@@ -629,11 +623,11 @@ int main(int argc, char *argv[])
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QTEST_SET_MAIN_SOURCE_PATH
     if (qEnvironmentVariableIsSet(kFullDiskChild)) {
-        TstRegistryCsvFullDisk cases;
+        TstRegionalFileFullDisk cases;
         return QTest::qExec(&cases, argc, argv);
     }
-    TstRegistryCsv cases;
+    TstRegionalFile cases;
     return QTest::qExec(&cases, argc, argv);
 }
 
-#include "tst_registry_csv.moc"
+#include "tst_regional_file.moc"

@@ -1,0 +1,148 @@
+#pragma once
+// The one fixture of the suites that drive the main window signed in on a generated host, and the
+// one teardown that puts the process back as it was, whatever the test did and wherever it stopped
+// (a failed QCOMPARE returns from the test function: the fixture's destructor still runs).
+#include "app/Main_FRM.h"
+#include "app/application.h"
+#include "app_test_host.h"
+#include "host/server/hostserver.h"
+#include "platform/registry.h"
+#include "platform/sysenv.h"
+#include "platform/ui.h"
+#include "walk_clock.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtTest>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace windowtest {
+
+// What a window test may change in this process, remembered as it was when made and put back when
+// destroyed: the host's test controls, the injected date and tick clocks, the user-interface
+// service, the program's and the current folder, the terminate request and the environment the
+// program reads (the registry file, the application-data folder).
+class ProcessReset {
+public:
+    ProcessReset() : m_currentDirectory(platform::currentDirectory())
+    {
+        for (const char *name : kEnvironment)
+            m_environment.push_back(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        application::ResetTerminated();
+    }
+    ~ProcessReset()
+    {
+        hostserver::TestControl::reset();
+        application::SetNowSource(nullptr);
+        platform::setTickSource(nullptr);
+        platform::setUi(nullptr);
+        platform::setProgramDirectory(QString());
+        platform::setCurrentDirectory(m_currentDirectory);
+        application::ResetTerminated();
+        for (size_t i = 0; i < std::size(kEnvironment); ++i) {
+            if (m_environment[i])
+                qputenv(kEnvironment[i], *m_environment[i]);
+            else
+                qunsetenv(kEnvironment[i]);
+        }
+        platform::registry::invalidateCache();
+    }
+    ProcessReset(const ProcessReset &) = delete;
+    ProcessReset &operator=(const ProcessReset &) = delete;
+
+private:
+    static constexpr const char *kEnvironment[] = {"ZT_REGISTRY_FILE", "XDG_DATA_HOME"};
+    QString m_currentDirectory;
+    std::vector<std::optional<QByteArray>> m_environment;
+};
+
+// The scripted dialogs of one test, installed as the user-interface service while it lives; reached
+// as ui(), *ui or ui->.
+class ScriptedDialogs {
+public:
+    ScriptedDialogs() { platform::setUi(&m_ui); }
+    ~ScriptedDialogs() { platform::setUi(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
+    platform::ScriptedUi &operator()() { return m_ui; }
+    platform::ScriptedUi &operator*() { return m_ui; }
+    platform::ScriptedUi *operator->() { return &m_ui; }
+
+private:
+    platform::ScriptedUi m_ui;
+};
+
+// One test's main window: the injected "now" (the real clock when `now` is null), the scripted
+// dialogs (or the given service), the host made by makeHost() and the window made by signIn().
+// Destroyed in reverse: the window, the host, then the process reset.
+class SignedInWindow {
+public:
+    explicit SignedInWindow(const QDateTime &now, platform::UiService *service = nullptr)
+    {
+        if (service)
+            platform::setUi(service);
+        if (!now.isNull())
+            application::SetNowSource([now] { return now; });
+    }
+    SignedInWindow(const SignedInWindow &) = delete;
+    SignedInWindow &operator=(const SignedInWindow &) = delete;
+
+    // The tick count of the walks' progress steps `step` ms at each reading, so that with the
+    // default every row shows.
+    void tickEvery(quint32 step = ProgressThrottle::kIntervalMs) { m_clock.emplace(step); }
+
+    // The generated host, written at once and named by this process's registry; with `later`, only
+    // prepared: add rows through its builder() and write it with install() (signIn() does).
+    apptest::TestHost &makeHost(const apptest::HostOptions &options = apptest::ssoHostOptions(), bool later = false)
+    {
+        m_host = std::make_unique<apptest::TestHost>(options, later);
+        return *m_host;
+    }
+    bool hasHost() const { return m_host != nullptr; }
+    apptest::TestHost &host() const
+    {
+        if (!m_host)
+            qFatal("no host made");
+        return *m_host;
+    }
+
+    // SQL on the database of the running host (it reads it live).
+    void exec(const QString &sql)
+    {
+        const QString message = apptest::TestHost::exec(sql);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    }
+
+    // The main window on the host (the single sign-on host of the test doctor if none was made);
+    // a start-up that did not sign the doctor in ends the test program.
+    TfrmMain *signIn()
+    {
+        if (!m_host)
+            makeHost();
+        m_host->install();
+        window = std::make_unique<TfrmMain>();
+        if (application::Terminated())
+            qFatal("the test doctor was not signed in");
+        return window.get();
+    }
+
+    // The members in the order they are made; destruction undoes them in reverse.
+private:
+    ProcessReset m_reset;
+
+public:
+    ScriptedDialogs ui;
+
+private:
+    std::optional<walktest::SteppingClock> m_clock;
+    std::unique_ptr<apptest::TestHost> m_host;
+
+public:
+    std::unique_ptr<TfrmMain> window;
+};
+
+} // namespace windowtest
