@@ -7,6 +7,7 @@
 #include "bench/benchsupport.h"
 #include "tests/app_test_host.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QApplication>
 #include <cstdio>

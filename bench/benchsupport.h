@@ -5,6 +5,7 @@
 #include "host/demo/hostbuilder.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QCoreApplication>
 #include <QDate>

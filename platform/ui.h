@@ -1,7 +1,7 @@
 #pragma once
 // The user-interface service: every message box, save dialog, error box, wait cursor,
 // foreground-window switch and "open with the default application" goes through it, so that
-// tests can replace it with ScriptedUi (which records every call and never blocks).
+// tests can replace it with a scripted double (tests/scriptedui.h) that records every call and never blocks.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -58,6 +58,8 @@ public:
 QStringList qtNameFilters(const QString &windowsFilter);
 // The folder a save dialog opens in: backslashes read as "/", a relative folder taken from the current folder.
 QString resolveDialogFolder(const QString &initialDir);
+// The code a message box of this style returns for its default (first) button: IDOK, IDYES, ...
+int defaultButtonCode(int flags);
 // The chosen name with the default extension added when it has none, as the save dialog does.
 QString withDefaultExtension(const QString &fileName, const QString &defaultExt);
 
@@ -75,56 +77,6 @@ public:
     QWidget *foregroundWindow() override;
     void setForegroundWindow(QWidget *window) override;
     bool openWithDefaultApplication(const QString &path) override;
-};
-
-// Test double: records every call in order and answers from queues. Foreground switches, made
-// around every host call, are recorded only when asked for.
-class ScriptedUi : public UiService {
-public:
-    struct Call {
-        enum class Kind { MessageBox, SaveDialog, Exception, WaitCursor, SetForeground, Open };
-        Kind kind;
-        MessageBoxRequest box;    // MessageBox
-        SaveDialogRequest save;   // SaveDialog
-        QString text;             // Exception message, Open path
-        bool on = false;          // WaitCursor
-        QWidget *window = nullptr; // SetForeground
-    };
-
-    // Answers: message boxes take the next queued code, else the first (default) button: IDOK,
-    // IDYES for YESNO styles, IDABORT, IDRETRY; save dialogs take the next queued answer, else nullopt
-    // (cancel); an answer without extension gets the default extension, as the real dialog adds it.
-    QList<int> messageBoxAnswers;
-    QList<std::optional<QString>> saveAnswers;
-    QList<Call> calls;
-    QPointer<QWidget> foreground;
-    bool recordForegroundSwitches = false; // SetForeground entries in `calls`
-    bool waitCursorOn = false;
-    bool openResult = true;
-
-    int messageBox(const MessageBoxRequest &request) override;
-    std::optional<QString> saveFileName(const SaveDialogRequest &request) override;
-    void showException(const QString &message) override;
-    void setWaitCursor(bool on) override;
-    QWidget *foregroundWindow() override;
-    void setForegroundWindow(QWidget *window) override;
-    bool openWithDefaultApplication(const QString &path) override;
-
-    QList<MessageBoxRequest> messageBoxes() const;
-    QStringList exceptions() const;
-    void clear() { calls.clear(); }
-};
-
-// Installs a ScriptedUi for the lifetime of the guard.
-class ScopedScriptedUi {
-public:
-    ScopedScriptedUi() { setUi(&m_ui); }
-    ~ScopedScriptedUi() { setUi(nullptr); }
-    ScriptedUi *operator->() { return &m_ui; }
-    ScriptedUi &operator*() { return m_ui; }
-
-private:
-    ScriptedUi m_ui;
 };
 
 } // namespace platform

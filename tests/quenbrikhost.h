@@ -7,6 +7,7 @@
 #include "host/server/hostserver.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QFile>
 #include <QRegularExpression>

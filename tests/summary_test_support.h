@@ -6,6 +6,7 @@
 #include "platform/msxmldom.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 #include "platform/xdom.h"
 #include "testsupport.h"
 #include "window_fixture.h"

@@ -4,6 +4,7 @@
 #include "app_test_host.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QApplication>
 #include <QLineEdit>

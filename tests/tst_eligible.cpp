@@ -6,6 +6,7 @@
 #include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>

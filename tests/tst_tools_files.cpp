@@ -4,6 +4,7 @@
 #include "platform/automation.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 #include "platform/xdom.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "platform/sysenv.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -3,6 +3,7 @@
 #include "bridge/XLSWrite.h"
 #include "platform/exception.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 #include "filesizelimit.h"
 #include "xlsreadback.h"
 

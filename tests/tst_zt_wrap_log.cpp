@@ -2,6 +2,7 @@
 #include "logging_test_host.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
+#include "tests/scriptedui.h"
 #include "walk_clock.h"
 
 #include <QByteArray>
