@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,15 @@ std::atomic<unsigned long long> g_signals{0};
 std::atomic<unsigned long long> g_forks{0};
 static_assert(std::atomic<unsigned long long>::is_always_lock_free, "the signal handler needs a lock-free counter");
 struct sigaction g_previous {};
+
+// A number per thread that no later thread gets again: the signal goes to the kernel thread that
+// armed the watch, and a pthread_t of an ended thread is handed to the next one made.
+unsigned long long threadToken()
+{
+    static std::atomic<unsigned long long> next{1};
+    thread_local const unsigned long long token = next.fetch_add(1);
+    return token;
+}
 
 void onSignal(int signal, siginfo_t *info, void *context)
 {
@@ -110,7 +120,7 @@ bool FileWatch::watch(const QByteArray &path)
     // The signals go to this thread; where it blocks them, every check reads the queue.
     const f_owner_ex owner{F_OWNER_TID, ::gettid()};
     m_signalled = !signalBlockedHere() && ::fcntl(m_fd, F_SETOWN_EX, &owner) == 0;
-    m_owner = pthread_self();
+    m_owner = threadToken();
 
     if (path != m_path) {
         unwatch();
@@ -143,7 +153,7 @@ bool FileWatch::changed()
 {
     if (m_folderWatch < 0)
         return true;
-    if (m_signalled && pthread_equal(pthread_self(), m_owner) && g_signals.load() == m_seenSignals
+    if (m_signalled && threadToken() == m_owner && g_signals.load() == m_seenSignals
         && g_forks.load() == m_forks)
         return false;
     if (g_forks.load() != m_forks)

@@ -2,12 +2,12 @@
 // Whether a file may have changed, for a cache of what it holds. The kernel watches the file and
 // its folder (inotify, so a file replaced by rename is seen) and raises SIGIO at each change, while
 // the changing call runs; the signal only moves a counter. On the thread that armed the watch,
-// "nothing changed" is therefore known without a system call, and a change made before a check,
-// by this process or another, is seen by that check. Other threads read the queue of changes; a
+// "nothing changed" is therefore known without a system call, and a change made before a check is
+// seen by that check (one made by another thread or process once the kernel delivered the signal,
+// which it does before this thread next returns from the kernel). Other threads read the queue; a
 // child made by fork() makes a watch of its own at its first check.
 // Not seen: a change reached through a renamed parent folder or a re-pointed folder link.
 #include <QByteArray>
-#include <pthread.h>
 
 namespace platform {
 
@@ -36,7 +36,7 @@ private:
     int m_fileWatch = -1;
     QByteArray m_path;
     QByteArray m_name; // the file's name in its folder
-    pthread_t m_owner{};
+    unsigned long long m_owner = 0; // the arming thread's token (thread ids are reused)
     bool m_signalled = false; // SIGIO reaches the owner thread
     unsigned long long m_seenSignals = 0;
     unsigned long long m_forks = 0; // forks of the process when the watch was made

@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -135,6 +136,7 @@ private slots:
     void changeSeenByTheNextRead_data();
     void changeSeenByTheNextRead();
     void unchangedFileReadWithoutSystemCalls();
+    void changeSeenAfterTheWatchingThreadEnded();
     void switchingFilesTakesEffect();
     void defaultPath();
     void otherEditorsFiles_data();
@@ -432,6 +434,26 @@ void TstRegistry::unchangedFileReadWithoutSystemCalls()
     qputenv("ZT_REGISTRY_FILE", "registry.reg");
     QCOMPARE(readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("on"), 1000),
              Reads::WithSystemCalls);
+}
+
+// The watch is armed by the thread that reads a new file first. When that thread has ended, a
+// thread made later (which may get the same pthread_t) must still see the next change.
+void TstRegistry::changeSeenAfterTheWatchingThreadEnded()
+{
+    const QString path = write("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=\"a\"\n",
+                               QStringLiteral("threads.reg"));
+    qputenv("ZT_REGISTRY_FILE", QFile::encodeName(path));
+    std::optional<QString> first, second;
+    std::thread([&] { first = readString(HKLM, QStringLiteral("S"), QStringLiteral("v")); }).join();
+    QCOMPARE(first, QStringLiteral("a"));
+    std::thread([&] {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=\"b\"\n");
+        f.close();
+        second = readString(HKLM, QStringLiteral("S"), QStringLiteral("v"));
+    }).join();
+    QCOMPARE(second, QStringLiteral("b"));
 }
 
 void TstRegistry::switchingFilesTakesEffect()
