@@ -23,6 +23,7 @@
 #include <QTemporaryFile>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,26 @@ QString PrimaRigaMessaggio(const QString &message)
 
 namespace {
 
+// The rights a file made now gets: read and write for all, less the process's mask.
+QFile::Permissions PermessiNuovoFile()
+{
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    QFile::Permissions permessi;
+    const std::pair<mode_t, QFile::Permission> bit[] = {
+        {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
+        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
+    for (const auto &[modo, permesso] : bit)
+        if (!(maschera & modo))
+            permessi |= permesso;
+    // Qt reads the owner's rights as the user's too.
+    if (permessi & QFile::ReadOwner)
+        permessi |= QFile::ReadUser;
+    if (permessi & QFile::WriteOwner)
+        permessi |= QFile::WriteUser;
+    return permessi;
+}
+
 // Renders into a new file beside the chosen one and puts it in that one's place only once it is
 // complete, so that an earlier PDF of that name stays as it was whatever the renderer does. Gives
 // the reason of a failure, or an empty text.
@@ -107,6 +128,10 @@ QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &s
     }
     if (QFileInfo(nuovo.fileName()).size() <= 0)
         return QStringLiteral("il programma di stampa non ha scritto il file ") + pdfPath;
+    // The temporary file is the owner's only; the PDF gets the rights of the one it replaces, or
+    // those of any new file.
+    QFile::setPermissions(nuovo.fileName(), destinazione.exists() ? QFile::permissions(destinazione.absoluteFilePath())
+                                                                  : PermessiNuovoFile());
     // rename() replaces the earlier file in one step.
     std::error_code errore;
     std::filesystem::rename(QFile::encodeName(nuovo.fileName()).toStdString(), QFile::encodeName(destinazione.absoluteFilePath()).toStdString(),

@@ -6,6 +6,8 @@
 #include "app/user.h"
 #include "xlsreadback.h"
 
+#include <sys/stat.h>
+
 using namespace platform;
 using summarytest::Fixture;
 using Kind = ScriptedUi::Call::Kind;
@@ -67,6 +69,8 @@ private slots:
     void existingPdfIsReplaced();
     void failedRenderingKeepsTheEarlierPdf_data();
     void failedRenderingKeepsTheEarlierPdf();
+    void pdfRights_data();
+    void pdfRights();
     void summaryThatCannotBeWrittenStops_data();
     void summaryThatCannotBeWrittenStops();
     void pdfThatCannotBeOpenedIsTold_data();
@@ -351,6 +355,38 @@ void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(!QFile::exists(f.file(QStringLiteral("riepilogo.xls"))));
     QVERIFY(!f.ui->waitCursorOn);
+}
+
+void TstSummaryVaccinations::pdfRights_data()
+{
+    QTest::addColumn<bool>("earlier"); // a PDF of the chosen name exists from before, readable by its owner only
+    QTest::newRow("new PDF") << false;
+    QTest::newRow("PDF replaced") << true;
+}
+
+// The PDF is rendered into a temporary file of the owner's only: the finished one has the rights of
+// the file it replaces, or those of any new file.
+void TstSummaryVaccinations::pdfRights()
+{
+    QFETCH(bool, earlier);
+    Fixture f;
+    countedRows(*f.window);
+    const QString path = f.file(QStringLiteral("riepilogo.pdf"));
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    if (earlier) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF- last month");
+        file.close();
+        QVERIFY(file.setPermissions(owner));
+    }
+    const mode_t mask = ::umask(022);
+    f.ui->saveAnswers = {path};
+    f.ui->messageBoxAnswers = {IDNO};
+    f.window->btn_SalvaClick();
+    ::umask(mask);
+    QVERIFY(summarytest::fileBytes(path).startsWith("%PDF-1"));
+    QCOMPARE(QFile::permissions(path), earlier ? owner : owner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 void TstSummaryVaccinations::summaryThatCannotBeWrittenStops_data()
