@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QEvent>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QWidget>
 
 WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *> &locked,
@@ -30,6 +32,15 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
     // but the grid hears of it only at the end, when it is laid out once.
     if (m_grid && m_grid->selectionModel())
         m_gridWasBlocked = m_grid->selectionModel()->blockSignals(true);
+    // The rows being filled are neither edited nor sorted by a title click meanwhile.
+    if (m_grid) {
+        m_editTriggers = m_grid->editTriggers();
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        if (auto *table = qobject_cast<QTableView *>(m_grid.data())) {
+            m_titlesClickable = table->horizontalHeader()->sectionsClickable();
+            table->horizontalHeader()->setSectionsClickable(false);
+        }
+    }
     platform::ui().setWaitCursor(true);
 }
 
@@ -54,6 +65,11 @@ void WalkGuard::finish()
     for (const Locked &l : m_locked) {
         if (l.widget)
             l.widget->setEnabled(l.enabled);
+    }
+    if (m_grid) {
+        m_grid->setEditTriggers(m_editTriggers);
+        if (auto *table = qobject_cast<QTableView *>(m_grid.data()))
+            table->horizontalHeader()->setSectionsClickable(m_titlesClickable);
     }
     if (m_grid && m_grid->selectionModel()) {
         m_grid->selectionModel()->blockSignals(m_gridWasBlocked);

@@ -8,12 +8,12 @@
 // shown grid's current row lays the whole grid out again, row after row.
 #include "app/progressthrottle.h"
 
+#include <QAbstractItemView>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QAbstractItemView;
 class QPushButton;
 class QWidget;
 namespace platform {
@@ -53,6 +53,8 @@ private:
     QPointer<QAbstractItemView> m_grid;
     bool m_filtered = false;
     bool m_gridWasBlocked = false;
+    QAbstractItemView::EditTriggers m_editTriggers;
+    bool m_titlesClickable = false;
     bool m_finished = false;
     bool m_stop = false;
     ProgressThrottle m_throttle;

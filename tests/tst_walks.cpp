@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -197,12 +199,22 @@ void TstWalks::lockedDuringWalk()
     QList<QMap<QString, bool>> during;
     QStringList captions;
     bool esci = false;
+    // The grid being filled is neither edited nor sorted by a title click meanwhile.
+    auto *grid = child<QTableView>(w, walk == u"btn_vaccinabili" ? "GridPazienti" : "GridQuorvel");
+    const auto editTriggers = grid->editTriggers();
+    QVERIFY(grid->horizontalHeader()->sectionsClickable());
+    bool gridLocked = true;
     duringWalk([button] { button->click(); },
                [&](int) {
                    during << ownStates(w);
                    captions << progress->text();
                    esci = child<QPushButton>(w, "btn_Esci")->isEnabled();
+                   gridLocked = gridLocked && grid->editTriggers() == QAbstractItemView::NoEditTriggers
+                       && !grid->horizontalHeader()->sectionsClickable();
                });
+    QVERIFY(gridLocked);
+    QCOMPARE(grid->editTriggers(), editTriggers);
+    QVERIFY(grid->horizontalHeader()->sectionsClickable());
 
     // Every row was shown, and at each the controls were locked.
     captions.removeDuplicates();
