@@ -14,7 +14,6 @@
 #include "ui_Main_FRM.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 
@@ -231,18 +230,10 @@ void TfrmMain::ScriviFileRegistro(const QString &sNomeFile, const QList<QStringL
         platform::ui().messageBox({QStringLiteral("Non riesco a scrivere su ") + sNomeFile, QStringLiteral("Errore"), platform::mb::OK, this});
         return;
     }
-    QSaveFile file(sNomeFile);
-    bool scritto = file.open(QIODevice::WriteOnly);
-    for (qsizetype i = -1; scritto && i < righe.size(); ++i) {
-        const QByteArray riga = rigaRegistro(i < 0 ? intestazioneRegistro() : righe.at(i));
-        scritto = file.write(riga) == riga.size();
-    }
-    if (file.isOpen()) {
-        if (scritto)
-            scritto = platform::commitSaveFile(file);
-        else
-            file.cancelWriting(); // the temporary file goes; an earlier file stays as it was
-    }
+    QByteArray contenuto = rigaRegistro(intestazioneRegistro());
+    for (const QStringList &riga : righe)
+        contenuto += rigaRegistro(riga);
+    const bool scritto = platform::saveWholeFile(sNomeFile, contenuto) == platform::SaveResult::Saved;
     if (!scritto) {
         const QString errore = QStringLiteral("Errore in salva file csv (") + sNomeFile + QStringLiteral(")");
         tools::set_last_error(errore);
