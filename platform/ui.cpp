@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -220,9 +222,34 @@ void QtUi::setForegroundWindow(QWidget *window)
     window->activateWindow();
 }
 
+namespace {
+
+// Whether the desktop names an application for the file's type. xdg-open hands the file on and
+// reports success even when no application takes it, so the desktop is asked first; where it
+// cannot be asked, the open itself decides.
+bool desktopHasApplicationFor(const QString &path)
+{
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForStarted(2000))
+        return true;
+    if (!query.waitForFinished(2000) || query.exitStatus() != QProcess::NormalExit) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 bool QtUi::openWithDefaultApplication(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (!desktopHasApplicationFor(file))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 } // namespace platform

@@ -103,6 +103,7 @@ private slots:
     void qtShowException();
     void qtWaitCursorDoesNotNest();
     void qtForegroundWindow();
+    void qtOpenPassesFileUrl_data();
     void qtOpenPassesFileUrl();
 };
 
@@ -465,16 +466,43 @@ void TstUi::qtForegroundWindow()
     QCOMPARE(qt.foregroundWindow(), &b);
 }
 
+void TstUi::qtOpenPassesFileUrl_data()
+{
+    QTest::addColumn<QString>("answer"); // what the desktop names for a PDF; null: it cannot be asked
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("an application") << QStringLiteral("viewer.desktop") << true;
+    QTest::newRow("no application") << QStringLiteral("") << false;
+    QTest::newRow("desktop cannot be asked") << QString() << true;
+}
+
 void TstUi::qtOpenPassesFileUrl()
 {
+    QFETCH(QString, answer);
+    QFETCH(bool, opened);
+    // The desktop's answer comes from a stand-in "xdg-mime" on a PATH of its own.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    if (!answer.isNull()) {
+        QFile tool(bin.filePath(QStringLiteral("xdg-mime")));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\n[ \"$1 $2 $3\" = \"query default application/pdf\" ] && echo \"" + answer.toUtf8() + "\"\n");
+        tool.close();
+        QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     const QString name = QStringLiteral("a b;$(x)&c.pdf"); // nothing here may reach a shell
-    QVERIFY(QtUi().openWithDefaultApplication(name));
+    const bool result = QtUi().openWithDefaultApplication(name);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.urls.size(), 1);
-    QVERIFY(catcher.urls.first().isLocalFile());
-    QCOMPARE(catcher.urls.first().toLocalFile(), QDir::current().absoluteFilePath(name));
+    qputenv("PATH", path);
+    QCOMPARE(result, opened);
+    QCOMPARE(catcher.urls.size(), opened ? 1 : 0);
+    if (opened) {
+        QVERIFY(catcher.urls.first().isLocalFile());
+        QCOMPARE(catcher.urls.first().toLocalFile(), QDir::current().absoluteFilePath(name));
+    }
 }
 
 QTEST_MAIN(TstUi)
