@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +146,20 @@ QString classArchive()
     return folder + QStringLiteral("/fop-classes.jsa");
 }
 
+// Archives of runs that were killed while they wrote one: older than the longest run, so no run
+// is still writing them.
+void removeStaleArchives(const QString &archive)
+{
+    const QFileInfo info(archive);
+    const QDateTime limit = QDateTime::currentDateTime().addMSecs(-qint64(kFopTimeoutMs) - 60000);
+    const QFileInfoList found =
+        QDir(info.absolutePath()).entryInfoList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &f : found) {
+        if (f.lastModified() < limit)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
 struct FopRun {
     QString processError; // FOP could not be started or did not finish in time
     bool succeeded = false;
@@ -201,6 +216,7 @@ FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arg
     };
     if (!QFileInfo::exists(archive) && !wasRefused()) {
         QDir().mkpath(QFileInfo(archive).absolutePath());
+        removeStaleArchives(archive);
         const QString fresh = QStringLiteral("%1.%2").arg(archive).arg(QCoreApplication::applicationPid())
             + QStringLiteral(".") + QFileInfo(workDir).fileName();
         const FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:ArchiveClassesAtExit=") + fresh);

@@ -208,8 +208,24 @@ void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
 {
     const QString pdf = m_dir.filePath(QStringLiteral("archive.pdf"));
     const QString fo = foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("archivio delle classi"));
+    // What a killed render left while it wrote an archive goes; what a running one writes stays.
+    QVERIFY(QDir().mkpath(QFileInfo(archive()).absolutePath()));
+    const QString killed = archive() + QStringLiteral(".4242.old"), running = archive() + QStringLiteral(".4243.now");
+    for (const QString &name : {killed, running}) {
+        QFile leftover(name);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        QCOMPARE(leftover.write("half an archive"), 15);
+        leftover.close();
+    }
+    {
+        QFile old(killed);
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     foengine::renderToPath(fo, pdf);
     QVERIFY2(QFileInfo(archive()).size() > 1000000, qPrintable(archive()));
+    QVERIFY(!QFile::exists(killed));
+    QVERIFY(QFile::remove(running));
     const QByteArray good = filesizelimit::bytesOf(archive());
 
     // An archive cut short (a crash while it was copied, say) must not break a render.
