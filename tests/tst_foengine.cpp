@@ -208,7 +208,9 @@ void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
 {
     const QString pdf = m_dir.filePath(QStringLiteral("archive.pdf"));
     const QString fo = foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("archivio delle classi"));
-    // What a killed render left while it wrote an archive goes; what a running one writes stays.
+    // What a killed render left while it wrote an archive goes when the next archive is written;
+    // what a running one writes stays.
+    QFile::remove(archive());
     QVERIFY(QDir().mkpath(QFileInfo(archive()).absolutePath()));
     const QString killed = archive() + QStringLiteral(".4242.old"), running = archive() + QStringLiteral(".4243.now");
     for (const QString &name : {killed, running}) {
