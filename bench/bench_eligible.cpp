@@ -13,43 +13,21 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 const QDate kToday(2025, 11, 15);
 
-struct Runs {
-    std::vector<double> ms;
-    int walked = 0;
-    int kept = 0;
-    double median() const
-    {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-    double best() const { return *std::min_element(ms.begin(), ms.end()); }
-};
+using benchsupport::WalkRuns;
 
-// One search; the patients walked are read from the last progress caption ("N di N"), which the
-// walk shows at its last patient.
-void search(TfrmMain &w, Runs &runs)
+// One search through "Vaccinabili".
+void search(TfrmMain &w, WalkRuns &runs)
 {
-    auto *button = w.findChild<QPushButton *>(QStringLiteral("btn_vaccinabili"));
-    QString last;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&last, button] { last = button->text(); });
-    probe.start();
-    runs.ms.push_back(benchsupport::millisecondsOf([button] { button->click(); }));
-    probe.stop();
-    runs.walked = last.section(QStringLiteral(" di "), 1).toInt();
-    runs.kept = w.nVaccinabili();
+    benchsupport::timeWalk(w.findChild<QPushButton *>(QStringLiteral("btn_vaccinabili")), runs,
+                           [&w] { return w.nVaccinabili(); });
 }
 
 // Server calls of one search, connection probes apart (each bridge operation is a probe and the call).
@@ -57,7 +35,7 @@ int callsOfOneSearch(TfrmMain &w)
 {
     hostserver::TestControl::clearCalls();
     hostserver::TestControl::setRecording(true);
-    Runs ignored;
+    WalkRuns ignored;
     search(w, ignored);
     hostserver::TestControl::setRecording(false);
     int calls = 0;
@@ -67,7 +45,7 @@ int callsOfOneSearch(TfrmMain &w)
     return calls;
 }
 
-void print(const char *what, const Runs &r)
+void print(const char *what, const WalkRuns &r)
 {
     std::printf("  %-14s walked %5d kept %5d  median %8.1f ms  best %8.1f ms  %6.1f us/patient\n", what, r.walked,
                 r.kept, r.median(), r.best(), r.median() * 1000.0 / std::max(r.walked, 1));
@@ -77,15 +55,8 @@ void hiddenAndShown(TfrmMain &w, const char *campaign, int rounds)
 {
     w.findChild<QRadioButton *>(QString::fromLatin1(campaign))->click();
     const int calls = callsOfOneSearch(w);
-    Runs hidden, shown;
-    for (int i = 0; i < rounds; ++i) {
-        w.hide();
-        QCoreApplication::processEvents();
-        search(w, hidden);
-        benchsupport::showExposed(w);
-        search(w, shown);
-    }
-    w.hide();
+    WalkRuns hidden, shown;
+    benchsupport::hiddenAndShown(w, rounds, hidden, shown, [&w](WalkRuns &runs) { search(w, runs); });
     std::printf("%s: %.1f calls/patient, %.1f calls/kept\n", campaign, double(calls) / std::max(hidden.walked, 1),
                 double(calls) / std::max(hidden.kept, 1));
     print("window hidden", hidden);
@@ -131,7 +102,7 @@ int growth(const QList<int> &sizes)
         auto w = signIn();
         if (!w)
             return 1;
-        Runs runs;
+        WalkRuns runs;
         for (int i = 0; i < 3; ++i)
             search(*w, runs);
         const double perPatient = runs.median() * 1000.0 / std::max(runs.walked, 1);

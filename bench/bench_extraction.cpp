@@ -13,61 +13,31 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
-struct Runs {
-    std::vector<double> ms;
-    int rows = 0;
-    int kept = 0;
-    double median() const
-    {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-    double best() const { return *std::min_element(ms.begin(), ms.end()); }
-};
+using benchsupport::WalkRuns;
 
-// One extraction; the rows walked are read from the last progress caption ("n di n"), which the
-// walk shows at its last row.
-void extract(TfrmMain &w, Runs &runs)
+// One extraction through "Estrai".
+void extract(TfrmMain &w, WalkRuns &runs)
 {
-    auto *estrai = w.findChild<QPushButton *>(QStringLiteral("btn_Carica"));
-    QString last;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&last, estrai] { last = estrai->text(); });
-    probe.start();
-    runs.ms.push_back(benchsupport::millisecondsOf([estrai] { estrai->click(); }));
-    probe.stop();
-    runs.rows = last.section(QStringLiteral(" di "), 1).toInt();
-    runs.kept = w.nVac();
+    benchsupport::timeWalk(w.findChild<QPushButton *>(QStringLiteral("btn_Carica")), runs, [&w] { return w.nVac(); });
 }
 
-void print(const char *what, const Runs &r)
+void print(const char *what, const WalkRuns &r)
 {
     std::printf("%-16s rows %5d kept %5d  median %8.1f ms  best %8.1f ms  %7.1f us/row  %7.1f us/kept row\n", what,
-                r.rows, r.kept, r.median(), r.best(), r.median() * 1000.0 / std::max(r.rows, 1),
+                r.walked, r.kept, r.median(), r.best(), r.median() * 1000.0 / std::max(r.walked, 1),
                 r.median() * 1000.0 / std::max(r.kept, 1));
 }
 
-// Rounds with the window hidden and shown in turn, so that both meet the same machine load.
+// The extraction with the window hidden and shown, and their ratio.
 void hiddenAndShown(const char *what, TfrmMain &w, int rounds)
 {
-    Runs hidden, shown;
-    for (int i = 0; i < rounds; ++i) {
-        w.hide();
-        QCoreApplication::processEvents();
-        extract(w, hidden);
-        benchsupport::showExposed(w);
-        extract(w, shown);
-    }
-    w.hide();
+    WalkRuns hidden, shown;
+    benchsupport::hiddenAndShown(w, rounds, hidden, shown, [&w](WalkRuns &runs) { extract(w, runs); });
     std::printf("%s\n", what);
     print("  window hidden", hidden);
     print("  window shown", shown);

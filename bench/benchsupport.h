@@ -11,10 +11,15 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 namespace benchsupport {
 
@@ -63,6 +68,51 @@ inline void showExposed(QWidget &w)
     while (!(w.windowHandle() && w.windowHandle()->isExposed()) && t.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
+}
+
+// The times of one walk of the main window ("Estrai", "Vaccinabili") over rounds, and the rows the
+// last one walked and kept.
+struct WalkRuns {
+    std::vector<double> ms;
+    int walked = 0;
+    int kept = 0;
+    double median() const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    double best() const { return *std::min_element(ms.begin(), ms.end()); }
+};
+
+// One walk started by its button, timed. The rows walked are read from the last progress caption
+// ("n di n"), which the walk shows at its last row; `kept()` is read after the walk.
+template <typename Kept>
+void timeWalk(QPushButton *button, WalkRuns &runs, Kept &&kept)
+{
+    QString last;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&last, button] { last = button->text(); });
+    probe.start();
+    runs.ms.push_back(millisecondsOf([button] { button->click(); }));
+    probe.stop();
+    runs.walked = last.section(QStringLiteral(" di "), 1).toInt();
+    runs.kept = kept();
+}
+
+// Rounds of walk(runs) with the window hidden and shown in turn, so that both meet the same load.
+template <typename Walk>
+void hiddenAndShown(QWidget &w, int rounds, WalkRuns &hidden, WalkRuns &shown, Walk &&walk)
+{
+    for (int i = 0; i < rounds; ++i) {
+        w.hide();
+        QCoreApplication::processEvents();
+        walk(hidden);
+        showExposed(w);
+        walk(shown);
+    }
+    w.hide();
 }
 
 // The demo practice generated for the day in a temporary folder, with its registry file in use and
