@@ -114,6 +114,14 @@ private:
     QPushButton *m_button;
 };
 
+// The two walks that show their progress on their own button.
+void bothWalks()
+{
+    QTest::addColumn<QString>("walk");
+    QTest::newRow("Estrai") << "btn_Carica";
+    QTest::newRow("Vaccinabili") << "btn_vaccinabili";
+}
+
 } // namespace
 
 class TstWalks : public QObject {
@@ -299,12 +307,7 @@ void TstWalks::failureHalfWay()
     QCOMPARE(rowsOf(ds, {QStringLiteral("Cognome")}), QStringList{"CognomeP1"});
 }
 
-void TstWalks::choicesDuringWalkChangeNothing_data()
-{
-    QTest::addColumn<QString>("walk");
-    QTest::newRow("Estrai") << "btn_Carica";
-    QTest::newRow("Vaccinabili") << "btn_vaccinabili";
-}
+void TstWalks::choicesDuringWalkChangeNothing_data() { bothWalks(); }
 
 void TstWalks::choicesDuringWalkChangeNothing()
 {
@@ -417,12 +420,7 @@ void TstWalks::closingEndsWalk()
     QCOMPARE(after, before);
 }
 
-void TstWalks::captionPainted_data()
-{
-    QTest::addColumn<QString>("walk");
-    QTest::newRow("Estrai") << "btn_Carica";
-    QTest::newRow("Vaccinabili") << "btn_vaccinabili";
-}
+void TstWalks::captionPainted_data() { bothWalks(); }
 
 void TstWalks::captionPainted()
 {
