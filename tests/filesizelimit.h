@@ -2,6 +2,8 @@
 // Runs a piece of a test in a child process whose files may not grow beyond a limit, as on a
 // full disk: writes past the limit fail with EFBIG (SIGXFSZ is ignored) instead of killing it.
 // Header-only, shared by the suites of the units that write files.
+#include "testsupport.h"
+
 #include <QFile>
 
 #include <functional>
@@ -39,11 +41,10 @@ inline int runLimited(qint64 bytes, const std::function<int()> &body)
     return WEXITSTATUS(status);
 }
 
-// The bytes of a file, or "<missing>".
+// The bytes of a file, or "<missing>" (so that a file gone differs from one emptied).
 inline QByteArray bytesOf(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return QFile::exists(path) ? testsupport::fileBytes(path) : QByteArray("<missing>");
 }
 
 } // namespace filesizelimit

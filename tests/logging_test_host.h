@@ -71,11 +71,7 @@ public:
         touched.setFileTime(m_written, QFileDevice::FileModificationTime);
     }
 
-    static QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray read(const QString &path) { return testsupport::fileBytes(path); }
     static QList<QByteArray> lines(const QString &path)
     {
         QList<QByteArray> result = read(path).split('\n');

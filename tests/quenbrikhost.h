@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/ui.h"
 #include "tests/scriptedui.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -100,11 +101,7 @@ public:
         return lines;
     }
 
-    QByteArray wholeLog() const
-    {
-        QFile file(logFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray wholeLog() const { return testsupport::fileBytes(logFile()); }
 
     // Flips the registry switch "log" while the program runs, rewriting the file in place or, as
     // most editors save, writing a new file and renaming it over the old one.

@@ -200,11 +200,7 @@ inline QString breakRendering(Fixture &f, RenderFailure failure, const QTemporar
     return QString();
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::fileBytes;
 
 // Where the suites leave copies of the PDFs they render when SUMMARY_PDF_COPIES names a folder
 // (scripts/pdf-pages.sh looks at them); nothing otherwise.

@@ -1,11 +1,18 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
 namespace testsupport {
 QString source(const QString &relative) { return QStringLiteral(ZT_SOURCE_DIR "/") + relative; }
 QString runtimeDir() { return QStringLiteral(ZT_RUNTIME_DIR "/"); }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 ChildRun runThisProgram(const char *flag, int timeoutMs)
 {

@@ -8,6 +8,8 @@ namespace testsupport {
 QString source(const QString &relative);
 // The folder where the build places run-time files (shared libraries, tools).
 QString runtimeDir();
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
 
 // This test program run again as a child, with the environment variable `flag` set to "1" (its
 // main() then runs the child's cases): whether it ended in time, normally, with exit code 0, and

@@ -35,12 +35,6 @@ QString rowsText()
     return text;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -217,8 +211,8 @@ void TstMimeWrapper::roundTrip()
         QCOMPARE(unpacker.decomprimi(), 2);
         QCOMPARE(QFileInfo(unpacker.getFileName(1)).fileName(), QStringLiteral("tutti i byte.bin"));
         QCOMPARE(QFileInfo(unpacker.getFileName(2)).fileName(), QStringLiteral("perché.txt"));
-        QCOMPARE(readAll(unpacker.getFileName(1)), binary);
-        QCOMPARE(readAll(unpacker.getFileName(2)), QByteArrayLiteral("riga uno\r\nriga due\r\n"));
+        QCOMPARE(testsupport::fileBytes(unpacker.getFileName(1)), binary);
+        QCOMPARE(testsupport::fileBytes(unpacker.getFileName(2)), QByteArrayLiteral("riga uno\r\nriga due\r\n"));
         QCOMPARE(unpacker.getFileName(3), QString());
         folder = QFileInfo(unpacker.getFileName(1)).absolutePath();
     }
@@ -250,7 +244,7 @@ void TstMimeWrapper::namesStayInTheLibraryFolder()
     QCOMPARE(second.fileName(), QStringLiteral("file2"));
     QCOMPARE(first.absolutePath(), second.absolutePath());
     QVERIFY(first.absolutePath().contains(QLatin1String("/expzorpa-")));
-    QCOMPARE(readAll(first.absoluteFilePath()), QByteArrayLiteral("ciao"));
+    QCOMPARE(testsupport::fileBytes(first.absoluteFilePath()), QByteArrayLiteral("ciao"));
 }
 
 void TstMimeWrapper::incompleteMessage()
@@ -304,7 +298,7 @@ void TstMimeWrapper::chunkedExtraction()
 
     QCOMPARE(bridge->estrazione_sql_per_gate(query, from, to, QStringLiteral("csv"), out), QStringLiteral("1"));
     QCOMPARE(bridge->get_last_error(), QString());
-    QCOMPARE(QString::fromUtf8(readAll(out)), expected);
+    QCOMPARE(QString::fromUtf8(testsupport::fileBytes(out)), expected);
     QVERIFY(host->ui().messageBoxes().isEmpty());
     QCOMPARE(TestControl::openExtractions(), 0);
 
@@ -346,7 +340,7 @@ void TstMimeWrapper::chunkedExtractionReplacesOutput()
     QCOMPARE(bridge->estrazione_sql_per_gate(kPatientsQuery, QStringLiteral("1900-01-01"), QStringLiteral("2100-12-31"),
                                              QString(), out),
              QStringLiteral("1"));
-    QCOMPARE(QString::fromUtf8(readAll(out)), kPatientsText);
+    QCOMPARE(QString::fromUtf8(testsupport::fileBytes(out)), kPatientsText);
 }
 
 void TstMimeWrapper::chunkedExtractionFailsInTheMiddle()
@@ -361,7 +355,7 @@ void TstMimeWrapper::chunkedExtractionFailsInTheMiddle()
     // A piece lost is never taken for the end of the data: nothing is decoded or copied.
     QCOMPARE(bridge->estrazione_sql_per_gate(kRowsQuery, QString(), QString(), QStringLiteral("csv"), out),
              QStringLiteral("0"));
-    QCOMPARE(readAll(out), QByteArrayLiteral("precedente"));
+    QCOMPARE(testsupport::fileBytes(out), QByteArrayLiteral("precedente"));
     QCOMPARE(bridge->get_last_error(), QStringLiteral("Error  -  Tzt_wrap_quenbrik.mime_getcodedsplit(): eccezione"));
     QCOMPARE(QuenbrikHost::recordedMethods().count(QStringLiteral("mime_getcodedsplit")), 3);
     QCOMPARE(QuenbrikHost::recordedMethods().last(), QStringLiteral("mime_distruggi"));

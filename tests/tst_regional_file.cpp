@@ -54,12 +54,6 @@ QList<QStringList> readCsv(const QString &path)
     return rows;
 }
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
@@ -248,7 +242,7 @@ void TstRegionalFile::fileAfterAnExtraction()
              QStringLiteral("067099"));
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
 
-    const QByteArray raw = bytes(path("registro.csv"));
+    const QByteArray raw = testsupport::fileBytes(path("registro.csv"));
     QVERIFY(raw.startsWith(kHeader));
     QVERIFY(!raw.startsWith("\xEF\xBB\xBF"));
     QVERIFY(raw.endsWith("\r\n"));
@@ -290,7 +284,7 @@ void TstRegionalFile::storedMunicipalityAndProposedName()
     // A name typed without extension is used as typed.
     const QList<QStringList> rows = readCsv(path("MIO_FILE"));
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(bytes(path("MIO_FILE")), kHeader);
+    QCOMPARE(testsupport::fileBytes(path("MIO_FILE")), kHeader);
 }
 
 void TstRegionalFile::clinicDialogCancelled()
@@ -322,7 +316,7 @@ void TstRegionalFile::emptyExtraction()
     auto w = start();
     w->btn_CaricaClick();
     exportTo(w.get(), path("vuoto.csv"));
-    QCOMPARE(bytes(path("vuoto.csv")), kHeader);
+    QCOMPARE(testsupport::fileBytes(path("vuoto.csv")), kHeader);
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
 }
 
@@ -350,7 +344,7 @@ void TstRegionalFile::existingFileIsReplaced()
         old.write(QByteArray(5000, 'x'));
     }
     exportTo(w.get(), path("registro.csv"));
-    QCOMPARE(bytes(path("registro.csv")), kHeader);
+    QCOMPARE(testsupport::fileBytes(path("registro.csv")), kHeader);
     QVERIFY(m_s.ui().messageBoxes().isEmpty());
     // Written beside it and renamed over it: no temporary file is left.
     QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
@@ -447,7 +441,7 @@ void TstRegionalFile::valueThatWouldBreakTheFormat()
     QCOMPARE(boxes[0].owner, w.get());
     // Checked before the file name is asked for: nothing is written.
     QVERIFY(sheetstest::saveDialogs(m_s.ui()).isEmpty());
-    QCOMPARE(bytes(path("registro.csv")), earlier);
+    QCOMPARE(testsupport::fileBytes(path("registro.csv")), earlier);
     QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
 
     // Corrected in the grid, the file is written, every line with its 29 fields.
@@ -580,7 +574,7 @@ private slots:
             QVERIFY(!QFile::exists(target));
             QVERIFY(folderEntries(m_s.outputFolder()).isEmpty());
         } else {
-            QCOMPARE(bytes(target), earlier);
+            QCOMPARE(testsupport::fileBytes(target), earlier);
             QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
         }
     }

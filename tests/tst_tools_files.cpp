@@ -27,12 +27,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 // A stylesheet that copies the text of every <v> into "v=...;" lines.
 const QByteArray kListStylesheet =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -210,7 +204,7 @@ void TstToolsFiles::memowritBytes()
     QFETCH(QByteArray, bytes);
     const QString file = path(QStringLiteral("out.txt"));
     QVERIFY(tools::memowrit(file, text));
-    QCOMPARE(readFile(file), bytes);
+    QCOMPARE(filesizelimit::bytesOf(file), bytes);
     QCOMPARE(tools::take_last_error(), QString());
 }
 
@@ -220,12 +214,12 @@ void TstToolsFiles::memowritCreatesFolderAndTruncates()
     QVERIFY(tools::memowrit(file, QStringLiteral("a much longer first content")));
     QCOMPARE(totalSleptMs(), 200);
     QVERIFY(tools::memowrit(file, QStringLiteral("short")));
-    QCOMPARE(readFile(file), QByteArray("short"));
+    QCOMPARE(filesizelimit::bytesOf(file), QByteArray("short"));
 
     // A bare name lands in the current folder.
     QDir::setCurrent(m_dir->path());
     QVERIFY(tools::memowrit(QStringLiteral("bare.txt"), QStringLiteral("x")));
-    QCOMPARE(readFile(path(QStringLiteral("bare.txt"))), QByteArray("x"));
+    QCOMPARE(filesizelimit::bytesOf(path(QStringLiteral("bare.txt"))), QByteArray("x"));
     QCOMPARE(tools::take_last_error(), QString());
 
     // A file that opens but cannot take the bytes (a full disk) fails without a message.
@@ -248,7 +242,7 @@ void TstToolsFiles::memowritFullDiskKeepsTheEarlierFile()
         return tools::take_last_error() == QLatin1String("earlier error") ? 0 : 2;
     });
     QCOMPARE(code, 0);
-    QCOMPARE(readFile(file), QByteArray("earlier"));
+    QCOMPARE(filesizelimit::bytesOf(file), QByteArray("earlier"));
     QCOMPARE(QDir(path(QStringLiteral("Log"))).entryList(QDir::Files), QStringList{QStringLiteral("xslt_input.xml")});
 }
 
@@ -270,7 +264,7 @@ void TstToolsFiles::memowritRefusedNames()
 
     QVERIFY(!tools::memowrit(name, QStringLiteral("text")));
     QCOMPARE(tools::take_last_error(), QStringLiteral("tools.memowrit(): filename non corretto (") + name + QStringLiteral(")"));
-    QCOMPARE(readFile(path(QStringLiteral("file.txt"))), QByteArray("keep"));
+    QCOMPARE(filesizelimit::bytesOf(path(QStringLiteral("file.txt"))), QByteArray("keep"));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("a"))));
 }
 
@@ -294,7 +288,7 @@ void TstToolsFiles::file2string()
     const QString file = path(QStringLiteral("in.bin"));
     writeFile(file, bytes);
     QCOMPARE(tools::file2string(file), expected);
-    QCOMPARE(readFile(file), bytes);
+    QCOMPARE(filesizelimit::bytesOf(file), bytes);
 }
 
 void TstToolsFiles::file2stringFailures()
