@@ -353,7 +353,8 @@ bool memowrit(const QString &fileName, const QString &text)
     try {
         create_dir(fileName.left(fileName.lastIndexOf(u'/') + 1));
         // The new text replaces the file only once it is wholly on disk; a failure while writing
-        // (a full disk) leaves the earlier file and records nothing.
+        // (a full disk) leaves the earlier file and records nothing. A name the system refuses is
+        // recorded, whether the refusal comes as the file is made or as it is renamed into place.
         const platform::SaveResult result = fileName.isEmpty() || !isUsableName(fileName)
             ? platform::SaveResult::OpenFailed
             : platform::saveWholeFile(fileName, platform::toWindows1252(text));

@@ -315,8 +315,10 @@ void renderToPath(const QString &foText, const QString &pdfPath)
         throw AutomationError(QStringLiteral("Apache FOP (fop) non è installato"));
 
     QTemporaryDir work;
-    if (!work.isValid())
-        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ") + work.errorString());
+    if (!work.isValid()) {
+        const QString reason = failureReason(work.errorString());
+        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ") + (reason.isEmpty() ? work.errorString() : reason));
+    }
     const QString foFile = work.filePath(QStringLiteral("input.fo"));
     const QString configFile = work.filePath(QStringLiteral("fop.xconf"));
     const QString outFile = work.filePath(QStringLiteral("output.pdf"));

@@ -3,20 +3,89 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace platform {
+
+namespace {
+
+// The system's reasons that have an Italian wording below.
+constexpr int kKnownReasons[] = {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, ENAMETOOLONG, EISDIR, EIO};
+
+} // namespace
+
+QString failureReason(int errnum)
+{
+    switch (errnum) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("spazio esaurito sul disco");
+    case EFBIG:
+        return QStringLiteral("il file supera la dimensione consentita");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("non si hanno i permessi per scrivere in quella cartella");
+    case EROFS:
+        return QStringLiteral("il disco è di sola lettura");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("la cartella non esiste");
+    case ENAMETOOLONG:
+        return QStringLiteral("il nome del file è troppo lungo");
+    case EISDIR:
+        return QStringLiteral("esiste una cartella con quel nome");
+    case EIO:
+        return QStringLiteral("errore di lettura o scrittura del disco");
+    default:
+        return QStringLiteral("errore del sistema n. %1").arg(errnum);
+    }
+}
+
+QString failureReason(const QString &systemText)
+{
+    // Qt words an error of the system from its number: the number is found again by wording the
+    // common ones the same way.
+    for (const int errnum : kKnownReasons)
+        if (systemText == qt_error_string(errnum))
+            return failureReason(errnum);
+    return QString();
+}
+
+QString failureReason(QFileDevice &file)
+{
+    if (const QString reason = failureReason(file.errorString()); !reason.isEmpty())
+        return reason;
+    // Qt keeps no reason for a write that came back short (a full disk, a file-size limit): one
+    // more byte written straight to the file, which is being given up, gets it from the system.
+    if (file.isOpen() && file.isWritable() && file.handle() >= 0) {
+        const char probe = 0;
+        errno = 0;
+        if (::write(file.handle(), &probe, 1) < 0)
+            return failureReason(errno);
+    }
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+        return QStringLiteral("il file non può essere creato");
+    case QFileDevice::RenameError:
+        return QStringLiteral("il file non può prendere il suo nome");
+    default:
+        return QStringLiteral("errore di scrittura sul disco");
+    }
+}
 
 bool commitSaveFile(QSaveFile &file, QString *error)
 {
     if (!file.flush() || file.error() != QFileDevice::NoError) {
         if (error)
-            *error = file.errorString();
+            *error = failureReason(file);
         file.cancelWriting();
         file.commit(); // discards the temporary file
         return false;
     }
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = failureReason(file);
         return false;
     }
     return true;
@@ -24,9 +93,9 @@ bool commitSaveFile(QSaveFile &file, QString *error)
 
 SaveResult saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const auto fail = [error](SaveResult result, const QFileDevice &file) {
+    const auto fail = [error](SaveResult result, QFileDevice &file) {
         if (error)
-            *error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("scrittura incompleta");
+            *error = failureReason(file);
         return result;
     };
     const QFileInfo target(path);
@@ -47,7 +116,10 @@ SaveResult saveWholeFile(const QString &path, const QByteArray &bytes, QString *
         file.commit(); // discards the temporary file
         return SaveResult::WriteFailed;
     }
-    return commitSaveFile(file, error) ? SaveResult::Saved : SaveResult::WriteFailed;
+    if (commitSaveFile(file, error))
+        return SaveResult::Saved;
+    // Written whole, the file may still be refused its name (too long, for one) at the rename.
+    return file.error() == QFileDevice::RenameError ? SaveResult::OpenFailed : SaveResult::WriteFailed;
 }
 
 } // namespace platform

@@ -213,7 +213,7 @@ void XmlDocument::setDeclaration(const QString &version, const QString &encoding
 void XmlDocument::saveToFile(const QString &path) const
 {
     if (!d->doc)
-        throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): nessun documento").arg(path));
+        throw Exception(QStringLiteral("nessun documento da salvare nel file \"%1\"").arg(path));
     d->prepare();
     QByteArray bytes;
     {
@@ -221,13 +221,13 @@ void XmlDocument::saveToFile(const QString &path) const
         bytes = dumped(d->doc, d->encoding);
     }
     if (bytes.isNull())
-        throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita (codifica %2)")
+        throw Exception(QStringLiteral("impossibile scrivere il file \"%1\": codifica %2 sconosciuta")
                             .arg(path, QString::fromLatin1(d->encoding)));
     // The new document replaces an earlier file only once it is wholly on disk.
     QString error;
     if (saveWholeFile(path, bytes, &error) == SaveResult::Saved)
         return;
-    throw Exception(QStringLiteral("XmlDocument::saveToFile(%1): scrittura fallita (%2)").arg(path, error));
+    throw Exception(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(path, error));
 }
 
 bool XmlDocument::loadFromFile(const QString &path)

@@ -19,4 +19,18 @@ struct ChildRun {
     QByteArray output;
 };
 ChildRun runThisProgram(const char *flag, int timeoutMs);
+
+// A folder that the calling thread cannot write into while the object lives: its write rights are
+// taken away and, when the tests run as root, the thread sets aside its right to override them.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+private:
+    QString m_path;
+    bool m_overrideSetAside = false;
+};
 } // namespace testsupport

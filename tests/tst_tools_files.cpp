@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using namespace platform;
 
 namespace {
@@ -249,20 +251,31 @@ void TstToolsFiles::memowritFullDiskKeepsTheEarlierFile()
 void TstToolsFiles::memowritRefusedNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("empty name") << "";
-    QTest::newRow("folder is a file") << "@/file.txt/x.txt";
-    QTest::newRow("name of a folder") << "@/existing";
-    QTest::newRow("zero character in the name") << QStringLiteral("@/a\u0000b.txt");
+    QTest::addColumn<bool>("readOnly"); // the folder of the test may not be written
+    QTest::newRow("empty name") << "" << false;
+    QTest::newRow("folder is a file") << "@/file.txt/x.txt" << false;
+    QTest::newRow("name of a folder") << "@/existing" << false;
+    QTest::newRow("zero character in the name") << QStringLiteral("@/a\u0000b.txt") << false;
+    // The file is written whole beside its place: a name too long is refused only at the rename.
+    QTest::newRow("name too long") << "@/" + QString(300, QLatin1Char('m')) + ".txt" << false;
+    QTest::newRow("folder's name too long") << "@/" + QString(300, QLatin1Char('d')) + "/x.txt" << false;
+    QTest::newRow("read-only folder") << "@/new.txt" << true;
 }
 
 void TstToolsFiles::memowritRefusedNames()
 {
     QFETCH(QString, name);
+    QFETCH(bool, readOnly);
     QVERIFY(QDir().mkdir(path(QStringLiteral("existing"))));
     writeFile(path(QStringLiteral("file.txt")), "keep");
     name.replace(QLatin1Char('@'), m_dir->path());
 
-    QVERIFY(!tools::memowrit(name, QStringLiteral("text")));
+    {
+        std::optional<testsupport::ReadOnlyFolder> locked;
+        if (readOnly)
+            locked.emplace(m_dir->path());
+        QVERIFY(!tools::memowrit(name, QStringLiteral("text")));
+    }
     QCOMPARE(tools::take_last_error(), QStringLiteral("tools.memowrit(): filename non corretto (") + name + QStringLiteral(")"));
     QCOMPARE(filesizelimit::bytesOf(path(QStringLiteral("file.txt"))), QByteArray("keep"));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("a"))));

@@ -312,8 +312,9 @@ void TstXlsWriteComponent::fullDiskKeepsTheEarlierFile()
         if (writer.CloseFile())
             return 1;
         const QList<MessageBoxRequest> boxes = ui->messageBoxes();
-        if (boxes.size() != 1 || !boxes.at(0).text.startsWith(QLatin1String("Impossibile salvare"))
-            || !boxes.at(0).text.contains(file) || boxes.at(0).text.contains(QLatin1String("Salvato in: ")))
+        // The file-size limit stands for the full disk; its reason is told in Italian.
+        if (boxes.size() != 1
+            || boxes.at(0).text != QStringLiteral("Impossibile salvare il file \"") + file + QStringLiteral("\": il file supera la dimensione consentita"))
             return 2;
         return 0;
     });

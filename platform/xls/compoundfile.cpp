@@ -1,6 +1,7 @@
 #include "platform/xls/compoundfile.h"
 
 #include "platform/exception.h"
+#include "platform/savefile.h"
 
 #include <QFileDevice>
 #include <QtEndian>
@@ -54,10 +55,8 @@ void writeAll(QIODevice &device, const char *data, qint64 size)
 {
     // A full disk can also show as a short count without an error of the device.
     if (device.write(data, size) != size) {
-        const auto *file = qobject_cast<const QFileDevice *>(&device);
-        throw Exception(QStringLiteral("Scrittura del file non riuscita: %1")
-                            .arg(file && file->error() == QFileDevice::NoError ? QStringLiteral("scrittura incompleta")
-                                                                                : device.errorString()));
+        auto *file = qobject_cast<QFileDevice *>(&device);
+        throw Exception(file ? failureReason(*file) : QStringLiteral("scrittura incompleta"));
     }
 }
 

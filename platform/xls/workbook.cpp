@@ -525,7 +525,7 @@ void Workbook::save(const QString &fileName)
     QSaveFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Impossibile creare il file \"%1\": %2")
-                            .arg(fileName, fileName.isEmpty() ? QStringLiteral("nome mancante") : file.errorString()));
+                            .arg(fileName, fileName.isEmpty() ? QStringLiteral("nome mancante") : failureReason(file)));
     QString error;
     try {
         writeCompoundFile(file, QStringLiteral("Workbook"), stream);
