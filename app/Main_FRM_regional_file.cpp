@@ -14,6 +14,7 @@
 #include "ui_Main_FRM.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 
@@ -48,6 +49,33 @@ const QStringList &campiRegistro()
     return campi;
 }
 
+// The columns whose value is not the patient's, so that the grid cannot correct it, by name: the
+// signed-in doctor's (from the sign-in, corrected in the host's user data) and the clinic's (from
+// the clinic data dialog), with what the message calls each value.
+QString valoreMedico(const QString &colonna)
+{
+    static const QHash<QString, QString> valori{
+        {QStringLiteral("Operatorecf"), QStringLiteral("il codice fiscale del medico")},
+        {QStringLiteral("Cfmedico"), QStringLiteral("il codice fiscale del medico")},
+        {QStringLiteral("Operatorenome"), QStringLiteral("il nome del medico")},
+        {QStringLiteral("Nomemedico"), QStringLiteral("il nome del medico")},
+        {QStringLiteral("Operatorecognome"), QStringLiteral("il cognome del medico")},
+        {QStringLiteral("Cognomemedico"), QStringLiteral("il cognome del medico")},
+        {QStringLiteral("Aziendaoperatore"), QStringLiteral("l'azienda sanitaria del medico")},
+        {QStringLiteral("Aziendamedico"), QStringLiteral("l'azienda sanitaria del medico")},
+    };
+    return valori.value(colonna);
+}
+
+QString valoreAmbulatorio(const QString &colonna)
+{
+    static const QHash<QString, QString> valori{
+        {QStringLiteral("Avrrtcomuneerogazione"), QStringLiteral("il codice ISTAT del comune dell'ambulatorio")},
+        {QStringLiteral("Avrrtluogoerogazionedesc"), QStringLiteral("il comune dell'ambulatorio")},
+    };
+    return valori.value(colonna);
+}
+
 // One line of the file: the fields as they are, joined by ";" (the registry takes no quoting),
 // in the system's code page, ended by CR LF.
 QByteArray rigaRegistro(const QStringList &campi)
@@ -55,9 +83,13 @@ QByteArray rigaRegistro(const QStringList &campi)
     return platform::toWindows1252(campi.join(QLatin1Char(';')) + QStringLiteral("\r\n"));
 }
 
-// The format has no quoting: a ";" would shift the fields after it, a line break would split the
+// The format has no quoting: a ";" would shift the fields after it, a '"' would make a CSV reader
+// take the separators and line ends after it as part of one value, a line break would split the
 // record, and the other control characters have no place in it.
-bool carattereNonAmmesso(QChar c) { return c == QLatin1Char(';') || c.category() == QChar::Other_Control; }
+bool carattereNonAmmesso(QChar c)
+{
+    return c == QLatin1Char(';') || c == QLatin1Char('"') || c.category() == QChar::Other_Control;
+}
 
 // A value as the message shows it: the control characters written out.
 QString valoreVisibile(const QString &valore)
@@ -78,17 +110,28 @@ QString valoreVisibile(const QString &valore)
     return testo;
 }
 
-// What the user reads when a value cannot go into the file: the patient, the column (and the grid's
-// field behind it) and the value with its control characters written out.
+// What the user reads when a value cannot go into the file: the column and its value with the
+// control characters written out, whose value it is (the patient's, with the grid's field behind
+// the column; the doctor's; the clinic's) and where it can be corrected.
 QString messaggioValoreNonAmmesso(const QString &paziente, qsizetype colonna, const QString &valore)
 {
-    const QString campo = campiRegistro().value(colonna);
-    return QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: per il paziente ") + valoreVisibile(paziente)
-           + QStringLiteral(" la colonna ") + intestazioneRegistro().at(colonna)
-           + (campo.isEmpty() ? QString() : QStringLiteral(" (campo ") + campo + QStringLiteral(")")) + QStringLiteral(" vale \"")
-           + valoreVisibile(valore)
-           + QStringLiteral("\", che contiene \";\", un a capo o un carattere di controllo. Correggere il valore nella griglia e "
-                            "salvare di nuovo.");
+    const QString nome = intestazioneRegistro().at(colonna);
+    const QString vale = QStringLiteral(" vale \"") + valoreVisibile(valore) + QStringLiteral("\"");
+    const QString contiene = QStringLiteral(", che contiene \";\", le virgolette, un a capo o un carattere di controllo. ");
+    QString testo = QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: ");
+    if (const QString delMedico = valoreMedico(nome); !delMedico.isEmpty()) {
+        testo += QStringLiteral("la colonna ") + nome + vale + QStringLiteral(", ") + delMedico + QStringLiteral(" come risulta dall'accesso")
+                 + contiene + QStringLiteral("Correggere i dati dell'utente in Zeltraco, poi accedere di nuovo al programma e salvare.");
+    } else if (const QString dellAmbulatorio = valoreAmbulatorio(nome); !dellAmbulatorio.isEmpty()) {
+        testo += QStringLiteral("la colonna ") + nome + vale + QStringLiteral(", ") + dellAmbulatorio + contiene
+                 + QStringLiteral("Scegliere il comune nei dati dell'ambulatorio e salvare di nuovo.");
+    } else {
+        const QString campo = campiRegistro().value(colonna);
+        testo += QStringLiteral("per il paziente ") + valoreVisibile(paziente) + QStringLiteral(" la colonna ") + nome
+                 + (campo.isEmpty() ? QString() : QStringLiteral(" (campo ") + campo + QStringLiteral(")")) + vale + contiene
+                 + QStringLiteral("Correggere il valore nella griglia e salvare di nuovo.");
+    }
+    return testo;
 }
 
 } // namespace
@@ -233,11 +276,12 @@ void TfrmMain::ScriviFileRegistro(const QString &sNomeFile, const QList<QStringL
     QByteArray contenuto = rigaRegistro(intestazioneRegistro());
     for (const QStringList &riga : righe)
         contenuto += rigaRegistro(riga);
-    const bool scritto = platform::saveWholeFile(sNomeFile, contenuto) == platform::SaveResult::Saved;
+    QString motivo;
+    const bool scritto = platform::saveWholeFile(sNomeFile, contenuto, &motivo) == platform::SaveResult::Saved;
     if (!scritto) {
         const QString errore = QStringLiteral("Errore in salva file csv (") + sNomeFile + QStringLiteral(")");
         tools::set_last_error(errore);
-        // Success shows nothing, so a file that could not be written must be told.
-        platform::ui().messageBox({errore, QStringLiteral("Errore"), platform::mb::OK, this});
+        // Success shows nothing, so a file that could not be written must be told, and why.
+        platform::ui().messageBox({errore + QStringLiteral(": ") + motivo, QStringLiteral("Errore"), platform::mb::OK, this});
     }
 }

@@ -29,9 +29,10 @@ QString PrimaRigaMessaggio(const QString &message);
 // Converts the summary XML with the stylesheet (relative to the program's folder) and renders the
 // PDF at pdfPath, with the hourglass meanwhile. The new PDF takes the place of an earlier one only
 // once it is complete, so a failure leaves that one as it was. A failure is told in one line
-// ("Impossibile creare il PDF: " and the reason) and gives false.
+// ("Impossibile creare il PDF: " and the reason, then `tralasciato`: what the failure leaves
+// undone besides) and gives false.
 bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, const QString &xml, const QString &pdfPath,
-                      QWidget *owner);
+                      QWidget *owner, const QString &tralasciato = QString());
 // Opens a finished PDF with the desktop's viewer; when none opens it, says where it was saved.
 void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner);
 

@@ -12,6 +12,7 @@
 #include "bridge/zt_tools.h"
 #include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/exception.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
 #include "platform/xmldocument.h"
@@ -64,7 +65,11 @@ QString TfrmMain::EstraiFasceVaccinabili()
     }
 
     const QString sFileXml = PercorsoXmlRiepilogo(User()->CodiceFiscale(), QStringLiteral("_Vaccinabili.xml"));
-    SalvaXmlRiepilogoSuFile(*XMLDoc, sFileXml);
+    try {
+        SalvaXmlRiepilogoSuFile(*XMLDoc, sFileXml);
+    } catch (const platform::Exception &e) {
+        throw platform::Exception(QStringLiteral("Impossibile creare il riepilogo dei vaccinabili: ") + e.message());
+    }
     const QString sXml = XMLDoc->xml();
     XMLDoc->setActive(false);
     FFileXml = sFileXml;

@@ -11,6 +11,7 @@
 #include "bridge/zt_tools.h"
 #include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/savefile.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
 #include "platform/xmldocument.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -115,36 +117,45 @@ QFile::Permissions PermessiNuovoFile()
 QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &sFo, const QString &pdfPath)
 {
     const QFileInfo destinazione(pdfPath);
+    // Every failure names the file the doctor chose, never the temporary one.
+    const auto nonScritto = [&pdfPath](const QString &motivo) {
+        return QStringLiteral("impossibile scrivere il file \"") + pdfPath + QStringLiteral("\": ") + motivo;
+    };
     QTemporaryFile nuovo(destinazione.absoluteDir().filePath(destinazione.fileName() + QStringLiteral(".XXXXXX")));
     if (!nuovo.open())
-        return QStringLiteral("impossibile scrivere nella cartella ") + destinazione.absolutePath();
+        return nonScritto(platform::failureReason(nuovo));
+    // The file gets its name only when it is asked for, and a name too long is refused only then.
+    errno = 0;
+    const QString sNuovo = nuovo.fileName();
+    if (sNuovo.isEmpty())
+        return nonScritto(platform::failureReason(errno));
     nuovo.close();
     try {
-        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(nuovo.fileName())};
+        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(sNuovo)};
         foEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
     } catch (const std::exception &e) {
-        const QString motivo = PrimaRigaMessaggio(exceptionText(e));
+        const QString motivo = PrimaRigaMessaggio(exceptionText(e)).replace(sNuovo, pdfPath);
         return motivo.isEmpty() ? QStringLiteral("errore del programma di stampa") : motivo;
     }
-    if (QFileInfo(nuovo.fileName()).size() <= 0)
+    if (QFileInfo(sNuovo).size() <= 0)
         return QStringLiteral("il programma di stampa non ha scritto il file ") + pdfPath;
     // The temporary file is the owner's only; the PDF gets the rights of the one it replaces, or
     // those of any new file.
-    QFile::setPermissions(nuovo.fileName(), destinazione.exists() ? QFile::permissions(destinazione.absoluteFilePath())
+    QFile::setPermissions(sNuovo, destinazione.exists() ? QFile::permissions(destinazione.absoluteFilePath())
                                                                   : PermessiNuovoFile());
     // rename() replaces the earlier file in one step.
     std::error_code errore;
-    std::filesystem::rename(QFile::encodeName(nuovo.fileName()).toStdString(), QFile::encodeName(destinazione.absoluteFilePath()).toStdString(),
+    std::filesystem::rename(QFile::encodeName(sNuovo).toStdString(), QFile::encodeName(destinazione.absoluteFilePath()).toStdString(),
                             errore);
     if (errore)
-        return QStringLiteral("impossibile sostituire ") + pdfPath;
+        return nonScritto(platform::failureReason(errore.value()));
     return QString();
 }
 
 } // namespace
 
 bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, const QString &xml, const QString &pdfPath,
-                      QWidget *owner)
+                      QWidget *owner, const QString &tralasciato)
 {
     QString motivo;
     platform::ui().setWaitCursor(true);
@@ -162,6 +173,8 @@ bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, 
     platform::ui().setWaitCursor(false);
     if (motivo.isEmpty())
         return true;
+    if (!tralasciato.isEmpty())
+        motivo += (motivo.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + tralasciato;
     platform::ui().messageBox({QStringLiteral("Impossibile creare il PDF: ") + motivo, QString::fromLatin1(application::Title),
                                platform::mb::OK | platform::mb::ICONERROR, owner});
     return false;
@@ -387,7 +400,9 @@ void TfrmMain::StampaRiepilogo(const QString &sXml, QString sFilePdf)
         }
 
         // An earlier PDF of that name stays until the new one is complete.
-        if (!CreaPdfRiepilogo(FFOEngine, sXsl, sXml, FFilePdf, this))
+        // The workbook asked for follows only a PDF that came into being: the doctor is told.
+        if (!CreaPdfRiepilogo(FFOEngine, sXsl, sXml, FFilePdf, this,
+                              bExcel ? QStringLiteral("Il riepilogo in formato excel non è stato salvato.") : QString()))
             return;
         ApriPdfRiepilogo(FFilePdf, this);
 

@@ -38,4 +38,6 @@ void SpeakItalian()
         QCoreApplication::installTranslator(qtTranslator);
 }
 
+void UseTitle() { QCoreApplication::setApplicationName(QString::fromLatin1(Title)); }
+
 } // namespace application

@@ -24,4 +24,9 @@ void SpeakItalian();
 // Caption of the plain message boxes: the program's title.
 inline constexpr const char *Title = "Quorvel";
 
+// Names the application by its title, so that the boxes shown beneath the program (the workbook
+// writer's, the bridge's, the standard error box), which take the application's name, carry the
+// same caption as the program's own. Call after the application object is made.
+void UseTitle();
+
 } // namespace application

@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     application::SpeakItalian(); // as on the doctors' desks, whatever this machine's locale
+    application::UseTitle();
     // The main window signs the doctor in while it is made; the other two forms are never shown.
     // The main window is not deleted when it closes: what it made for the life of the process (the
     // bridge with its open server session and call log) ends with the process, untouched.

@@ -62,6 +62,16 @@ private:
     QTemporaryDir m_work;
 };
 
+// Points the roaming application-data folder at a file, where no summary can be saved.
+inline void appDataIsAFile(Fixture &f)
+{
+    const QString notAFolder = f.file(QStringLiteral("dati"));
+    QFile file(notAFolder);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(notAFolder));
+    qputenv("XDG_DATA_HOME", notAFolder.toUtf8());
+}
+
 // Appends one record; values by field name (dates as automation dates through QDate).
 inline void append(platform::ClientDataSet &dataSet, const QList<QPair<QString, QVariant>> &values)
 {

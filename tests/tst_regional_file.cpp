@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace platform;
@@ -32,13 +33,15 @@ const QByteArray kHeader =
 
 QString hex(const QString &text) { return QString::fromLatin1(text.toLatin1().toHex().toUpper()); }
 
-// The file read with Python's csv module: Windows-1252, ";" between fields, no quoting.
+// The file read with Python's csv module as a spreadsheet program reads it: Windows-1252, ";"
+// between fields, and a '"' opening a quoted value (the file never quotes, so a '"' in a value would
+// swallow the separators and lines after it).
 QList<QStringList> readCsv(const QString &path)
 {
     static const char *script =
         "import csv, json, sys\n"
         "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
-        "    rows = list(csv.reader(f, delimiter=';', quoting=csv.QUOTE_NONE, strict=True))\n"
+        "    rows = list(csv.reader(f, delimiter=';'))\n"
         "json.dump(rows, sys.stdout)\n";
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
@@ -131,10 +134,14 @@ private slots:
     void vitaminDView();
     void existingFileIsReplaced();
     void fileThatCannotBeDeleted();
+    void fileThatCannotBeCreated_data();
     void fileThatCannotBeCreated();
     void fullDiskKeepsTheEarlierFile();
     void valueThatWouldBreakTheFormat_data();
     void valueThatWouldBreakTheFormat();
+    void doctorsOwnValue_data();
+    void doctorsOwnValue();
+    void clinicsOwnValue();
     void refusalsAreNotSent();
     void rowsByDateAfterTheBandWorkbook();
     void onlyInfluenzaOfRegion130_data();
@@ -365,19 +372,38 @@ void TstRegionalFile::fileThatCannotBeDeleted()
     QVERIFY(QFileInfo(path("occupato.csv/dentro")).isDir());
 }
 
+void TstRegionalFile::fileThatCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("name"); // in the output folder
+    QTest::addColumn<bool>("readOnly"); // the output folder may not be written
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << "manca/registro.csv" << false << "la cartella non esiste";
+    QTest::newRow("read-only folder") << "registro.csv" << true << "non si hanno i permessi per scrivere in quella cartella";
+    QTest::newRow("name too long") << QString(300, QLatin1Char('r')) + ".csv" << false << "il nome del file è troppo lungo";
+}
+
 void TstRegionalFile::fileThatCannotBeCreated()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
     auto w = start();
     tools::take_last_error();
-    const QString missing = path("manca/registro.csv");
-    exportTo(w.get(), missing);
-    QVERIFY(!QFile::exists(missing));
-    const QString error = QStringLiteral("Errore in salva file csv (") + missing + QStringLiteral(")");
+    const QString target = path(name);
+    {
+        std::optional<testsupport::ReadOnlyFolder> locked;
+        if (readOnly)
+            locked.emplace(m_s.outputFolder());
+        exportTo(w.get(), target);
+    }
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(folderEntries(m_s.outputFolder()).isEmpty());
+    const QString error = QStringLiteral("Errore in salva file csv (") + target + QStringLiteral(")");
     QCOMPARE(tools::take_last_error(), error);
-    // Success shows nothing, so the failure is told.
+    // Success shows nothing, so the failure is told, with its reason in Italian.
     const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, error);
+    QCOMPARE(boxes[0].text, error + QStringLiteral(": ") + reason);
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
 }
 
@@ -400,6 +426,10 @@ void TstRegionalFile::valueThatWouldBreakTheFormat_data()
     QTest::addColumn<QString>("shown");  // the value as the message shows it
     QTest::newRow("semicolon in the fiscal code") << "CodiceFiscale" << "AB;CD" << "Cfassistito (campo CodiceFiscale)" << "AB;CD";
     QTest::newRow("line feed in the lot") << "numero_lotto" << "L1\nL2" << "Numerolotto (campo numero_lotto)" << "L1<LF>L2";
+    // A '"' opens a quoted value for a CSV reader, which then swallows the records after it.
+    QTest::newRow("quote opening the lot") << "numero_lotto" << "\"AB123251231" << "Numerolotto (campo numero_lotto)"
+                                           << "\"AB123251231";
+    QTest::newRow("quote inside the product code") << "Minsan" << "LOT\"1" << "Codiceaic (campo Minsan)" << "LOT\"1";
     QTest::newRow("carriage return in the dose") << "Dose" << "2\r" << "Numerodose (campo Dose)" << "2<CR>";
     QTest::newRow("NUL in the product code") << "Minsan" << (QStringLiteral("01") + QChar(0) + QStringLiteral("2")) << "Codiceaic (campo Minsan)"
                                               << "01<0x00>2";
@@ -435,8 +465,8 @@ void TstRegionalFile::valueThatWouldBreakTheFormat()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: per il paziente ") + patient
                                 + QStringLiteral(" la colonna ") + column + QStringLiteral(" vale \"") + shown
-                                + QStringLiteral("\", che contiene \";\", un a capo o un carattere di controllo. Correggere il valore "
-                                                 "nella griglia e salvare di nuovo."));
+                                + QStringLiteral("\", che contiene \";\", le virgolette, un a capo o un carattere di controllo. "
+                                                 "Correggere il valore nella griglia e salvare di nuovo."));
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
     QCOMPARE(boxes[0].owner, w.get());
     // Checked before the file name is asked for: nothing is written.
@@ -456,6 +486,70 @@ void TstRegionalFile::valueThatWouldBreakTheFormat()
     QCOMPARE(rows.size(), 3);
     for (const QStringList &row : rows)
         QCOMPARE(row.size(), 29);
+}
+
+void TstRegionalFile::doctorsOwnValue_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("cognome");
+    QTest::addColumn<QString>("usl");
+    QTest::addColumn<QString>("expected"); // after "non è stato scritto: "
+    const QString rest = QStringLiteral(" come risulta dall'accesso, che contiene \";\", le virgolette, un a capo o un carattere di "
+                                        "controllo. Correggere i dati dell'utente in Zeltraco, poi accedere di nuovo al programma e salvare.");
+    QTest::newRow("semicolon in the surname") << "Lia" << "D;Amico" << "201"
+                                              << "la colonna Operatorecognome vale \"D;Amico\", il cognome del medico" + rest;
+    QTest::newRow("quote in the name") << "\"Lia" << "D'Amico" << "201"
+                                       << "la colonna Operatorenome vale \"\"Lia\", il nome del medico" + rest;
+    QTest::newRow("line feed in the health authority") << "Lia" << "D'Amico" << "2\n01"
+                                                       << "la colonna Aziendaoperatore vale \"1302<LF>01\", l'azienda sanitaria del medico"
+                                                              + rest;
+}
+
+// A value of the signed-in doctor's, not of the grid, is told as the doctor's, with where to correct it.
+void TstRegionalFile::doctorsOwnValue()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, cognome);
+    QFETCH(QString, usl);
+    QFETCH(QString, expected);
+    auto w = start();
+    sheetstest::appendRecord(*w->ClientDSQuorvel(), {{"Cognome", "Verdi"}, {"Nome", "Anna"}, {"CodiceFiscale", "VRDNNA50E45L103X"}, {"Tipo", "IADV"}},
+                             {{"Data", automationDate({2024, 10, 2})}});
+    w->User()->SetNomeMedico(nome);
+    w->User()->SetCognomeMedico(cognome);
+    w->User()->SetUsl(usl);
+    exportTo(w.get(), path("registro.csv"));
+    const auto boxes = m_s.ui().messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: ") + expected);
+    QVERIFY(!boxes[0].text.contains(QLatin1String("Verdi")));
+    QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
+    QVERIFY(sheetstest::saveDialogs(m_s.ui()).isEmpty());
+    QVERIFY(!QFile::exists(path("registro.csv")));
+}
+
+// The clinic's municipality comes from the clinic data dialog: told as the clinic's, not the patient's.
+void TstRegionalFile::clinicsOwnValue()
+{
+    hostdemo::Municipality quoted;
+    quoted.istat = QStringLiteral("067777");
+    quoted.nome = QStringLiteral("Castel \"Nuovo\"");
+    quoted.siglaProvincia = QStringLiteral("TE");
+    quoted.regione = QStringLiteral("130");
+    m_s.host().builder().addMunicipality(quoted);
+    auto w = start();
+    sheetstest::appendRecord(*w->ClientDSQuorvel(), {{"Cognome", "Verdi"}, {"CodiceFiscale", "VRDNNA50E45L103X"}, {"Tipo", "IADV"}},
+                             {{"Data", automationDate({2024, 10, 2})}});
+    w->Quenbrik()->set_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio"), QStringLiteral("067777"));
+    answerClinicDialog(true);
+    m_s.ui().saveAnswers << path("registro.csv");
+    w->btn_save_csvClick();
+    const auto boxes = m_s.ui().messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: la colonna Avrrtluogoerogazionedesc "
+                                           "vale \"Castel \"Nuovo\"\", il comune dell'ambulatorio, che contiene \";\", le virgolette, un a "
+                                           "capo o un carattere di controllo. Scegliere il comune nei dati dell'ambulatorio e salvare di nuovo."));
+    QVERIFY(!QFile::exists(path("registro.csv")));
 }
 
 void TstRegionalFile::refusalsAreNotSent()
@@ -566,7 +660,8 @@ private slots:
         const QString error = QStringLiteral("Errore in salva file csv (") + target + QStringLiteral(")");
         const auto boxes = m_s.ui().messageBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, error);
+        // The file-size limit stands for the full disk.
+        QCOMPARE(boxes[0].text, error + QStringLiteral(": il file supera la dimensione consentita"));
         QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
         QCOMPARE(tools::take_last_error(), error);
         // The earlier file byte for byte, or none; no partial file beside it.

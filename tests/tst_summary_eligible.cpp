@@ -4,6 +4,9 @@
 
 #include "xlsreadback.h"
 
+#include "app/Main_FRM_summaries.h"
+#include "app/user.h"
+
 using namespace platform;
 using summarytest::eligible;
 using summarytest::Fixture;
@@ -57,6 +60,7 @@ private slots:
     void emptyListGivesOnlyTheTotal();
     void walkFailureIsShownAndWritesNothing();
     void walkFailureStopsThePrint();
+    void summaryThatCannotBeSavedStopsThePrint();
     void pdfAndWorkbook();
     void pdfNameCompletion_data();
     void pdfNameCompletion();
@@ -175,6 +179,25 @@ void TstSummaryEligible::walkFailureStopsThePrint()
     QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
     QVERIFY(!QFile::exists(f.file(QStringLiteral("dopo.pdf"))));
+}
+
+void TstSummaryEligible::summaryThatCannotBeSavedStopsThePrint()
+{
+    Fixture f;
+    exampleRows(*f.window);
+    summarytest::appDataIsAFile(f);
+    f.ui->saveAnswers = {f.file(QStringLiteral("vaccinabili.pdf"))};
+    f.window->btn_StampaVaccinabiliClick();
+
+    // Told in Italian, naming the file; nothing is printed.
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("Impossibile creare il riepilogo dei vaccinabili: impossibile scrivere il file \"")
+                                     + PercorsoXmlRiepilogo(f.window->User()->CodiceFiscale(), QStringLiteral("_Vaccinabili.xml"))
+                                     + QStringLiteral("\": la cartella non esiste"));
+    QCOMPARE(boxes.first().caption, QStringLiteral("Quorvel"));
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
+    QVERIFY(!QFile::exists(f.file(QStringLiteral("vaccinabili.pdf"))));
 }
 
 void TstSummaryEligible::pdfAndWorkbook()

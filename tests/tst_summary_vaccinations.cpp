@@ -3,9 +3,11 @@
 // cancelling, replacing and failing.
 #include "summary_test_support.h"
 
+#include "app/Main_FRM_summaries.h"
 #include "app/user.h"
 #include "xlsreadback.h"
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -69,6 +71,8 @@ private slots:
     void existingPdfIsReplaced();
     void failedRenderingKeepsTheEarlierPdf_data();
     void failedRenderingKeepsTheEarlierPdf();
+    void pdfThatCannotBeWritten_data();
+    void pdfThatCannotBeWritten();
     void pdfRights_data();
     void pdfRights();
     void summaryThatCannotBeWrittenStops_data();
@@ -343,7 +347,9 @@ void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
     if (reason.isEmpty())
         QVERIFY2(text.startsWith(QStringLiteral("Impossibile creare il PDF: ")) && text.size() > 27, qPrintable(text));
     else
-        QCOMPARE(text, QStringLiteral("Impossibile creare il PDF: ") + reason);
+        QCOMPARE(text, QStringLiteral("Impossibile creare il PDF: ") + reason
+                           + QStringLiteral(". Il riepilogo in formato excel non è stato salvato."));
+    QVERIFY2(text.endsWith(QStringLiteral(". Il riepilogo in formato excel non è stato salvato.")), qPrintable(text));
     QVERIFY2(!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1String("at org.")), qPrintable(text));
     QCOMPARE(boxes.at(1).flags, mb::OK | mb::ICONERROR);
     QCOMPARE(boxes.at(1).owner, f.window.get());
@@ -355,6 +361,88 @@ void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
     QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
     QVERIFY(!QFile::exists(f.file(QStringLiteral("riepilogo.xls"))));
     QVERIFY(!f.ui->waitCursorOn);
+}
+
+namespace {
+
+// A renderer that writes a small PDF at the path it is given or, on a full disk, raises as the
+// renderer does when it cannot write that path, naming it.
+class PathRenderer : public platform::MethodTableDispatch {
+public:
+    explicit PathRenderer(bool fullDisk)
+    {
+        addMethod(QStringLiteral("RenderToPath"), [fullDisk](platform::OleArgs &args) -> platform::OleVariant {
+            const QString path = args.at(1).toString();
+            if (fullDisk)
+                throw platform::AutomationError(QStringLiteral("impossibile scrivere il file \"") + path
+                                                + QStringLiteral("\": spazio esaurito sul disco"));
+            QFile pdf(path);
+            if (!pdf.open(QIODevice::WriteOnly))
+                throw platform::AutomationError(QStringLiteral("the test renderer could not write ") + path);
+            pdf.write("%PDF-1.4 prova");
+            return platform::OleVariant();
+        });
+    }
+};
+
+} // namespace
+
+void TstSummaryVaccinations::pdfThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("name");   // of the PDF, in the case's folder
+    QTest::addColumn<bool>("readOnly");  // the folder may not be written
+    QTest::addColumn<bool>("fullDisk");  // the renderer meets a full disk
+    QTest::addColumn<int>("excel");      // the answer to "Salvo anche formato excel?"
+    QTest::addColumn<QString>("reason"); // after the PDF's name
+    const QString longName = QString(300, QLatin1Char('p')) + QStringLiteral(".pdf");
+    for (const int excel : {IDYES, IDNO}) {
+        const char *answer = excel == IDYES ? ", workbook asked for" : "";
+        QTest::addRow("read-only folder%s", answer) << "riepilogo.pdf" << true << false << excel
+                                                    << "non si hanno i permessi per scrivere in quella cartella";
+        QTest::addRow("missing folder%s", answer) << "manca/riepilogo.pdf" << false << false << excel << "la cartella non esiste";
+        QTest::addRow("name too long%s", answer) << longName << false << false << excel << "il nome del file è troppo lungo";
+        QTest::addRow("full disk%s", answer) << "riepilogo.pdf" << false << true << excel << "spazio esaurito sul disco";
+    }
+}
+
+// The message names the PDF the doctor chose (never the file it is rendered into first) and why,
+// in Italian; a workbook asked for, which a failed PDF leaves unwritten, is told as well.
+void TstSummaryVaccinations::pdfThatCannotBeWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, fullDisk);
+    QFETCH(int, excel);
+    QFETCH(QString, reason);
+    Fixture f;
+    countedRows(*f.window);
+    f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<PathRenderer>(fullDisk))));
+    const QString pdf = f.file(name);
+    const QString xls = f.file(QStringLiteral("riepilogo.xls"));
+    f.ui->saveAnswers = {pdf, xls};
+    f.ui->messageBoxAnswers = {excel};
+    {
+        std::optional<testsupport::ReadOnlyFolder> locked;
+        if (readOnly)
+            locked.emplace(QFileInfo(pdf).absolutePath());
+        f.window->btn_SalvaClick();
+    }
+
+    const auto boxes = f.ui->messageBoxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(1).text, QStringLiteral("Impossibile creare il PDF: impossibile scrivere il file \"") + pdf + QStringLiteral("\": ")
+                                   + reason
+                                   + (excel == IDYES ? QStringLiteral(". Il riepilogo in formato excel non è stato salvato.") : QString()));
+    QCOMPARE(boxes.at(1).caption, QStringLiteral("Quorvel"));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(!QFile::exists(xls));
+    QCOMPARE(summarytest::callsOf(*f.ui, Kind::SaveDialog).size(), 1);
+    QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());
+    // Nothing half-made is left in the folder.
+    QDir folder(QFileInfo(pdf).absolutePath());
+    if (folder.exists())
+        QVERIFY2(folder.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".pdf")).isEmpty(),
+                 qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' '))));
 }
 
 void TstSummaryVaccinations::pdfRights_data()
@@ -389,16 +477,24 @@ void TstSummaryVaccinations::pdfRights()
     QCOMPARE(QFile::permissions(path), earlier ? owner : owner | QFile::ReadGroup | QFile::ReadOther);
 }
 
+// How the summary's file is kept from being written.
+enum class XmlFailure { Building, FolderIsAFile, ReadOnlyFolder, NameTooLong };
+
 void TstSummaryVaccinations::summaryThatCannotBeWrittenStops_data()
 {
-    QTest::addColumn<bool>("building"); // true: the rows cannot be read; false: the file cannot be saved
-    QTest::newRow("building fails") << true;
-    QTest::newRow("saving fails") << false;
+    QTest::addColumn<XmlFailure>("failure");
+    QTest::addColumn<QString>("reason"); // after the file's name; "" where the rows cannot be read
+    QTest::newRow("building fails") << XmlFailure::Building << QString();
+    QTest::newRow("application-data folder is a file") << XmlFailure::FolderIsAFile << "la cartella non esiste";
+    QTest::newRow("read-only application-data folder") << XmlFailure::ReadOnlyFolder
+                                                       << "non si hanno i permessi per scrivere in quella cartella";
+    QTest::newRow("application-data folder's name too long") << XmlFailure::NameTooLong << "il nome del file è troppo lungo";
 }
 
 void TstSummaryVaccinations::summaryThatCannotBeWrittenStops()
 {
-    QFETCH(bool, building);
+    QFETCH(XmlFailure, failure);
+    QFETCH(QString, reason);
     Fixture f;
     countedRows(*f.window);
     // An earlier summary, whose XML file stays behind.
@@ -410,26 +506,39 @@ void TstSummaryVaccinations::summaryThatCannotBeWrittenStops()
     QVERIFY(QFile::exists(earlierXml));
     f.ui->clear();
 
-    if (building) {
+    std::optional<testsupport::ReadOnlyFolder> locked;
+    switch (failure) {
+    case XmlFailure::Building:
         f.window->ClientDSQuorvel()->close();
-    } else {
-        // The application-data folder is a file: the new summary cannot be saved there.
-        const QString notAFolder = f.file(QStringLiteral("dati"));
-        QFile file(notAFolder);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        qputenv("XDG_DATA_HOME", notAFolder.toUtf8());
+        break;
+    case XmlFailure::FolderIsAFile:
+        summarytest::appDataIsAFile(f);
+        break;
+    case XmlFailure::ReadOnlyFolder:
+        locked.emplace(f.appData());
+        break;
+    case XmlFailure::NameTooLong:
+        qputenv("XDG_DATA_HOME", f.file(QString(300, QLatin1Char('d'))).toUtf8());
+        break;
     }
+    const QString xml = PercorsoXmlRiepilogo(f.window->User()->CodiceFiscale(), QStringLiteral("_Vaccinazioni.xml"));
     const QString pdf = f.file(QStringLiteral("novembre.pdf"));
     f.ui->saveAnswers = {pdf};
     f.ui->messageBoxAnswers = {IDNO};
     f.window->btn_SalvaClick();
+    locked.reset();
 
-    // Stopped with a message: the earlier summary is neither rendered nor opened.
+    // Stopped with a message naming the file and why, in Italian: the earlier summary is neither
+    // rendered nor opened.
     const auto boxes = f.ui->messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Impossibile creare il riepilogo delle vaccinazioni: "))
-                 && boxes.first().text.size() > 52 && !boxes.first().text.contains(QLatin1Char('\n')),
-             qPrintable(boxes.first().text));
+    if (reason.isEmpty())
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Impossibile creare il riepilogo delle vaccinazioni: "))
+                     && boxes.first().text.size() > 52 && !boxes.first().text.contains(QLatin1Char('\n')),
+                 qPrintable(boxes.first().text));
+    else
+        QCOMPARE(boxes.first().text, QStringLiteral("Impossibile creare il riepilogo delle vaccinazioni: impossibile scrivere il file \"")
+                                         + xml + QStringLiteral("\": ") + reason);
     QCOMPARE(boxes.first().flags, mb::OK | mb::ICONERROR);
     QVERIFY(summarytest::callsOf(*f.ui, Kind::SaveDialog).isEmpty());
     QVERIFY(summarytest::callsOf(*f.ui, Kind::Open).isEmpty());

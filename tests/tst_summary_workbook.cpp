@@ -4,6 +4,10 @@
 
 #include "xlsreadback.h"
 
+#include "app/application.h"
+
+#include <optional>
+
 using namespace platform;
 using summarytest::Fixture;
 using summarytest::vaccination;
@@ -53,7 +57,11 @@ xlsreadback::Result save(Fixture &f, const QString &name)
 class TstSummaryWorkbook : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { summarytest::registerObjects(); }
+    void initTestCase()
+    {
+        summarytest::registerObjects();
+        application::UseTitle(); // as the program's entry does
+    }
 
     void oneSheetWithTwoCategories();
     void twoVaccinesTwoSheets();
@@ -62,6 +70,7 @@ private slots:
     void noRowsGivesAnEmptyWorkbook();
     void cancelWritesNothing();
     void refusedSheetNamesAreTold();
+    void failedSaveIsNotReportedAsSaved_data();
     void failedSaveIsNotReportedAsSaved();
     void rowsWithoutVaccineCodeStillGetTheTotalsRow();
 };
@@ -197,18 +206,41 @@ void TstSummaryWorkbook::refusedSheetNamesAreTold()
     QCOMPARE(f.window->ClientDSQuorvel()->indexFieldNames(), QStringLiteral("Data"));
 }
 
+void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved_data()
+{
+    QTest::addColumn<QString>("name");   // in the case's folder
+    QTest::addColumn<bool>("readOnly");  // the folder may not be written
+    QTest::addColumn<QString>("expected"); // the writer's message, %1 standing for the file
+    QTest::newRow("missing folder") << "manca/riepilogo.xls" << false << "Impossibile creare il file \"%1\": la cartella non esiste";
+    QTest::newRow("read-only folder") << "riepilogo.xls" << true
+                                      << "Impossibile creare il file \"%1\": non si hanno i permessi per scrivere in quella cartella";
+    // Written whole, the file is refused its name only as it is renamed into place.
+    QTest::newRow("name too long") << QString(300, QLatin1Char('x')) + ".xls" << false
+                                   << "Impossibile salvare il file \"%1\": il nome del file è troppo lungo";
+}
+
 void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, expected);
     Fixture f;
     vaccination(*f.window, "FLU1", "M1", "A01", "65");
-    const QString missing = f.file(QStringLiteral("manca/riepilogo.xls"));
-    f.ui->saveAnswers = {missing};
-    f.window->SalvaRiepilogoExcel();
-    QVERIFY(!QFile::exists(missing));
-    // The writer tells why; nothing claims the file was saved.
+    const QString target = f.file(name);
+    f.ui->saveAnswers = {target};
+    {
+        std::optional<testsupport::ReadOnlyFolder> locked;
+        if (readOnly)
+            locked.emplace(QFileInfo(target).absolutePath());
+        f.window->SalvaRiepilogoExcel();
+    }
+    QVERIFY(!QFile::exists(target));
+    // The writer tells why, in Italian, under the program's title like every other box; nothing
+    // claims the file was saved.
     const auto boxes = f.ui->messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY(!boxes.first().text.startsWith(QStringLiteral("Salvato in: ")));
+    QCOMPARE(boxes.first().text, expected.arg(target));
+    QCOMPARE(boxes.first().caption, QStringLiteral("Quorvel"));
 
     // The next export starts afresh and succeeds.
     f.ui->clear();
