@@ -1,6 +1,8 @@
 // One summary rendered to PDF through FOEngine, next to plain `fop -fo x.fo -pdf y.pdf` on the
 // same XSL-FO, alternated in one run: wall time and CPU time (of the renderer processes) of each,
-// and the ratios ours / plain.
+// and the ratios ours / plain; and a first render, which writes the class archive into an empty
+// cache folder, against a later one. The archives go to cache folders inside the bench's own
+// temporary folder.
 #include "platform/automation.h"
 #include "platform/foengine.h"
 #include "platform/xdom.h"
@@ -114,6 +116,8 @@ int main(int argc, char **argv)
     }
     platform::registerFoEngine();
     QTemporaryDir dir;
+    const QByteArray cache = QFile::encodeName(dir.filePath(QStringLiteral("cache")));
+    qputenv("XDG_CACHE_HOME", cache);
     const QString fo = foText();
     const QString foFile = dir.filePath(QStringLiteral("x.fo"));
     QFile file(foFile);
@@ -140,17 +144,28 @@ int main(int argc, char **argv)
         }
     };
 
+    // A render into a cache folder of its own, still empty: it writes the class archive.
+    const auto first = [&](int round) {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("first-%1").arg(round))));
+        const bool rendered = ours();
+        qputenv("XDG_CACHE_HOME", cache);
+        return rendered;
+    };
+
     // One untimed run of each fills the disk cache (and whatever the renderer keeps between runs).
     measure(plain);
     measure(ours);
-    std::vector<double> plainWall, plainCpu, oursWall, oursCpu;
+    std::vector<double> plainWall, plainCpu, oursWall, oursCpu, firstWall, firstCpu;
     for (int r = 0; r < rounds; ++r) {
         const Sample p = measure(plain);
         const Sample o = measure(ours);
+        const Sample f = measure([&] { return first(r); });
         plainWall.push_back(p.wall);
         plainCpu.push_back(p.cpu);
         oursWall.push_back(o.wall);
         oursCpu.push_back(o.cpu);
+        firstWall.push_back(f.wall);
+        firstCpu.push_back(f.cpu);
     }
     std::printf("XSL-FO of a summary: %lld bytes; %d rounds, alternated, medians\n",
                 qint64(fo.toUtf8().size()), rounds);
@@ -160,5 +175,7 @@ int main(int argc, char **argv)
                 median(oursCpu), QFileInfo(oursPdf).size(), qPrintable(fontsEmbedded(oursPdf)));
     std::printf("ratio ours/plain: wall %.2f, cpu %.2f (goal: wall at most 1.00)\n", median(oursWall) / median(plainWall),
                 median(oursCpu) / median(plainCpu));
+    std::printf("first render (writes the archive): wall %.3f s, cpu %.3f s; %.2f s wall more than a later one\n",
+                median(firstWall), median(firstCpu), median(firstWall) - median(oursWall));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <cstdio>
@@ -132,6 +133,26 @@ QString renderFailureReason(const QByteArray &output)
 // (class-data sharing), written by the first run.
 const char *const kJavaOptions = "-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -XX:-UsePerfData -Xshare:auto";
 
+// A run that reads the archive keeps the Java machine's class-data log in this file of its work
+// folder: the machine refuses an archive of another Java version or build, or one with a damaged
+// header, without a word on its output, only in that log.
+const char *const kClassDataLog = "class-data.log";
+
+// What the Java machine says about the archive; the outcomes of a run are told by these texts.
+namespace javaSays {
+// In the class-data log, for every refusal (another version or build, a wrong header, a changed
+// class path); the run goes on without the archive.
+const QByteArray archiveRefused = QByteArrayLiteral("UseSharedSpaces:");
+// On the output, for the refusals it reports there as well ("[warning][cds,dynamic] Unable to use
+// shared archive. The top archive failed to load: ...").
+const QByteArray archiveWarning = QByteArrayLiteral("[cds");
+// On the output when the machine stops over the archive, one it cannot write (no rights, no room)
+// say: the whole run fails.
+const QByteArray archiveFailed = QByteArrayLiteral("An error has occurred while processing the shared archive file");
+// On the output of a machine that crashed; its exit status says so too, as the launcher becomes Java.
+const QByteArray machineCrashed = QByteArrayLiteral("A fatal error has been detected by the Java Runtime Environment");
+} // namespace javaSays
+
 // The archive of FOP's classes; "" when there is no cache folder or its name would not survive
 // the launcher script, which splits the options at blanks.
 QString classArchive()
@@ -144,6 +165,17 @@ QString classArchive()
     if (folder.isEmpty() || !plain.match(folder).hasMatch())
         return QString();
     return folder + QStringLiteral("/fop-classes.jsa");
+}
+
+// Whether a file can be made in `folder` (made first when missing): a run told to write an archive
+// where it cannot fails whole and has to be repeated, so the rights, a read-only disk or a file in
+// the folder's place are found out before it.
+bool canWriteIn(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+    return probe.open();
 }
 
 // Archives of runs that were killed while they wrote one: older than the longest run, so no run
@@ -191,57 +223,65 @@ FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList 
     }
     run.output = process.readAll();
     run.succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    run.crashed = process.exitStatus() != QProcess::NormalExit
-        || run.output.contains("A fatal error has been detected by the Java Runtime Environment");
+    run.crashed = process.exitStatus() != QProcess::NormalExit || run.output.contains(javaSays::machineCrashed);
     return run;
 }
 
-// Runs FOP with the options above. Without an archive, this run writes one under a name of its
-// own and puts it in place only after a clean run; when it cannot be written, the run is repeated
-// without it. An archive that the Java machine refuses is removed, so that the next run writes a
-// new one; one that breaks the run is removed and the run repeated without it.
+// Runs FOP with the options above. With an archive: one that crashes the Java machine (damaged)
+// or stops it is removed and the run repeated without it; one the machine refuses (stale after a Java or FOP
+// update, a damaged header) is removed after the run, so that the next render writes a new one.
+// Without one, the run writes one under a name of its own, put in place only after a clean run;
+// where none can be written, the run goes without.
 FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arguments)
 {
     const QString options = QString::fromLatin1(kJavaOptions);
+    const auto runWithout = [&] { return runFopOnce(fop, workDir, arguments, options); };
     const QString archive = classArchive();
     if (archive.isEmpty())
-        return runFopOnce(fop, workDir, arguments, options);
+        return runWithout();
 
-    // Archives that could not be written (no room, no rights) are not tried again by this process.
-    static std::mutex refusedLock;
-    static QSet<QString> refused;
-    const auto wasRefused = [&] {
-        const std::lock_guard<std::mutex> lock(refusedLock);
-        return refused.contains(archive);
-    };
-    if (!QFileInfo::exists(archive) && !wasRefused()) {
-        QDir().mkpath(QFileInfo(archive).absolutePath());
-        removeStaleArchives(archive);
-        const QString fresh = QStringLiteral("%1.%2").arg(archive).arg(QCoreApplication::applicationPid())
-            + QStringLiteral(".") + QFileInfo(workDir).fileName();
-        const FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:ArchiveClassesAtExit=") + fresh);
-        if (!run.succeeded || !QFileInfo(fresh).size() || std::rename(QFile::encodeName(fresh).constData(),
-                                                                      QFile::encodeName(archive).constData()) != 0)
-            QFile::remove(fresh);
-        // The Java machine fails the whole run when it cannot write the archive: render without it.
-        if (!run.succeeded && !run.crashed && run.output.contains("shared archive")) {
-            {
-                const std::lock_guard<std::mutex> lock(refusedLock);
-                refused.insert(archive);
-            }
-            return runFopOnce(fop, workDir, arguments, options);
+    if (QFileInfo::exists(archive)) {
+        const QString log = QString::fromLatin1(kClassDataLog); // the run's working folder is its work folder
+        FopRun run = runFopOnce(fop, workDir, arguments,
+                                options + QStringLiteral(" -XX:SharedArchiveFile=") + archive
+                                    + QStringLiteral(" -Xlog:cds=info:file=") + log);
+        if (run.crashed || (!run.succeeded && run.output.contains(javaSays::archiveFailed))) {
+            QFile::remove(archive);
+            return runWithout();
         }
+        QFile logFile(QDir(workDir).filePath(log));
+        if (run.output.contains(javaSays::archiveWarning)
+            || (logFile.open(QIODevice::ReadOnly) && logFile.readAll().contains(javaSays::archiveRefused)))
+            QFile::remove(archive);
         return run;
     }
-    if (!QFileInfo::exists(archive))
-        return runFopOnce(fop, workDir, arguments, options);
-    FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:SharedArchiveFile=") + archive);
-    if (run.crashed) {
-        QFile::remove(archive);
-        return runFopOnce(fop, workDir, arguments, options);
+
+    // An archive this process could not write (no room, or the machine crashed writing it) is not
+    // tried again by it.
+    static std::mutex refusedLock;
+    static QSet<QString> refused;
+    {
+        const std::lock_guard<std::mutex> lock(refusedLock);
+        if (refused.contains(archive))
+            return runWithout();
     }
-    if (run.output.contains("[cds") || run.output.contains("shared archive"))
-        QFile::remove(archive);
+    if (!canWriteIn(QFileInfo(archive).absolutePath()))
+        return runWithout();
+    removeStaleArchives(archive);
+    const QString fresh = QStringLiteral("%1.%2").arg(archive).arg(QCoreApplication::applicationPid())
+        + QStringLiteral(".") + QFileInfo(workDir).fileName();
+    const FopRun run = runFopOnce(fop, workDir, arguments, options + QStringLiteral(" -XX:ArchiveClassesAtExit=") + fresh);
+    if (run.succeeded && QFileInfo(fresh).size() > 0
+        && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(archive).constData()) == 0)
+        return run;
+    QFile::remove(fresh);
+    if (run.crashed || (!run.succeeded && run.output.contains(javaSays::archiveFailed))) {
+        {
+            const std::lock_guard<std::mutex> lock(refusedLock);
+            refused.insert(archive);
+        }
+        return runWithout();
+    }
     return run;
 }
 

@@ -6,7 +6,9 @@
 // run that leaves no PDF, raises AutomationError with a one-line Italian reason (no renderer log,
 // no stack frames) and leaves the path untouched: an earlier PDF is replaced only by a whole new one.
 // Java starts with options for one short run, and FOP's classes are kept in an archive in the
-// user's cache folder (class-data sharing), written by the first run.
+// user's cache folder (class-data sharing), written by the first run; one the Java machine refuses
+// (after a Java or FOP update) or crashes on is replaced, and where the cache folder cannot be
+// written the renders go without one.
 #include <QString>
 
 namespace platform {

@@ -47,20 +47,24 @@ private slots:
     void failuresGiveOneLineAndKeepTheEarlierPdf_data();
     void failuresGiveOneLineAndKeepTheEarlierPdf();
     void fullDiskKeepsTheEarlierPdf();
-    void classArchiveIsWrittenAndADamagedOneReplaced();
+    void classArchiveIsWrittenAndAStaleOrDamagedOneReplaced();
     void archiveThatCannotBeWrittenDoesNotFailTheRender();
+    void firstRenderOutcomes_data();
+    void firstRenderOutcomes();
     void rendererFailuresBoiledDownToOneLine_data();
     void rendererFailuresBoiledDownToOneLine();
     void javaOptionsForOneShortRun();
 
 private:
+    // Gives an environment variable back its earlier value when it goes.
+    struct EnvGuard {
+        const char *name;
+        QByteArray value;
+        ~EnvGuard() { qputenv(name, value); }
+    };
     // Puts a stand-in "fop" first on the search path for the lifetime of the returned guard; it
     // records JAVA_ARGS in "java_args.txt" beside itself, then runs `body`.
-    struct PathGuard {
-        QByteArray path;
-        ~PathGuard() { qputenv("PATH", path); }
-    };
-    std::unique_ptr<PathGuard> fakeFop(const QString &body);
+    std::unique_ptr<EnvGuard> fakeFop(const QString &body);
     QString archive() const { return m_dir.filePath(QStringLiteral("cache/foengine/fop-classes.jsa")); }
     QTemporaryDir m_dir;
 };
@@ -70,8 +74,11 @@ void TstFoEngine::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("fop")).isEmpty())
         QSKIP("Apache FOP is not installed");
     QVERIFY(m_dir.isValid());
-    // The renderer's class archive goes to the cache folder: keep it inside the test's folder.
+    // The renderer's class archive goes to the cache folder and FOP's font cache to Java's home
+    // (the account's, whatever HOME says): keep both inside the test's folder.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    qputenv("HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
+    qputenv("JAVA_ARGS", "-Duser.home=" + QFile::encodeName(m_dir.filePath(QStringLiteral("home"))));
     registerFoEngine();
 }
 
@@ -204,7 +211,7 @@ void TstFoEngine::fullDiskKeepsTheEarlierPdf()
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.pdf*")}, QDir::Files), QStringList{QStringLiteral("full.pdf")});
 }
 
-void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
+void TstFoEngine::classArchiveIsWrittenAndAStaleOrDamagedOneReplaced()
 {
     const QString pdf = m_dir.filePath(QStringLiteral("archive.pdf"));
     const QString fo = foDocument(QString(), QStringLiteral("sans-serif"), QStringLiteral("archivio delle classi"));
@@ -230,13 +237,28 @@ void TstFoEngine::classArchiveIsWrittenAndADamagedOneReplaced()
     QVERIFY(QFile::remove(running));
     const QByteArray good = filesizelimit::bytesOf(archive());
 
-    // An archive cut short (a crash while it was copied, say) must not break a render.
-    QFile::remove(archive());
-    {
-        QFile cut(archive());
-        QVERIFY(cut.open(QIODevice::WriteOnly));
-        QCOMPARE(cut.write(good.left(4096)), 4096);
-    }
+    const auto replace = [&](const QByteArray &bytes) {
+        QFile::remove(archive());
+        QFile file(archive());
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    // An archive of another Java version (its header's version field, after the magic number and
+    // the checksum, changed): the Java machine ignores it without a word on its output. It goes
+    // after the render, and the next render writes a whole one.
+    QByteArray stale = good;
+    stale[8] = char(stale[8] + 1);
+    QVERIFY(replace(stale));
+    QFile::remove(pdf);
+    foengine::renderToPath(fo, pdf);
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("archivio delle classi")));
+    QVERIFY(!QFile::exists(archive()));
+    foengine::renderToPath(fo, pdf);
+    QVERIFY(QFileInfo(archive()).size() > 1000000);
+    QVERIFY(filesizelimit::bytesOf(archive()) != stale);
+
+    // An archive cut short (a crash while it was copied, say) crashes the Java machine: the render
+    // still succeeds.
+    QVERIFY(replace(good.left(4096)));
     QFile::remove(pdf);
     foengine::renderToPath(fo, pdf);
     QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QLatin1String("archivio delle classi")));
@@ -256,23 +278,143 @@ void TstFoEngine::archiveThatCannotBeWrittenDoesNotFailTheRender()
         QFile blocker(cache + QStringLiteral("/foengine"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
-    const QByteArray earlier = qgetenv("XDG_CACHE_HOME");
+    const EnvGuard cacheHome{"XDG_CACHE_HOME", qgetenv("XDG_CACHE_HOME")};
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
     const QString pdf = m_dir.filePath(QStringLiteral("blocked.pdf"));
     for (const QString &text : {QStringLiteral("primo"), QStringLiteral("secondo")}) {
         try {
             foengine::renderToPath(foDocument(QString(), QStringLiteral("sans-serif"), text), pdf);
         } catch (const AutomationError &e) {
-            qputenv("XDG_CACHE_HOME", earlier);
             QFAIL(qPrintable(e.message()));
         }
         QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(text));
     }
-    qputenv("XDG_CACHE_HOME", earlier);
     QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{QStringLiteral("foengine")});
 }
 
-std::unique_ptr<TstFoEngine::PathGuard> TstFoEngine::fakeFop(const QString &body)
+void TstFoEngine::firstRenderOutcomes_data()
+{
+    // What the stand-in does when it is told to write the archive (-XX:ArchiveClassesAtExit) and
+    // when it is told to read it (-XX:SharedArchiveFile, with the class-data log); both write the
+    // PDF unless they crash. The lines are those the Java 17 machine prints in each case.
+    QTest::addColumn<QString>("before");   // the cache: "none", an "archive", or "blocked" by a file
+    QTest::addColumn<QString>("onWrite");
+    QTest::addColumn<QString>("onRead");
+    QTest::addColumn<QString>("runs");     // of the first render: "write", "read" or "plain" each
+    QTest::addColumn<bool>("archiveAfter");
+    QTest::addColumn<QString>("nextRuns"); // of the render after it
+    const QString writes = QStringLiteral("printf 'archivio' > \"$archive\"; pdf");
+    const QString reads = QStringLiteral("pdf");
+    const QString crash = QStringLiteral(
+        "echo '#'; echo '# A fatal error has been detected by the Java Runtime Environment:'; echo '#'; "
+        "echo '#  SIGBUS (0x7) at pc=0x00007f1993cbc53d, pid=23136, tid=23150'; kill -ABRT $$");
+    const QString notWritten = QStringLiteral(
+        "echo 'An error has occurred while processing the shared archive file.'; echo '%1'; "
+        "echo 'Error occurred during initialization of VM'; echo 'Unable to use shared archive.'; exit 1");
+    const QString refused = QStringLiteral(
+        "echo '[INFO] FOUserAgent - Rendered page #1.'; printf '%s\\n' '[0.004s][info][cds] trying to map '\"$archive\" %1 "
+        ">> \"$log\"; pdf");
+
+    QTest::newRow("written") << QStringLiteral("none")
+                             << "echo '[3.241s][warning][cds] Skipping jdk/internal/event/Event: Unsupported location'; " + writes
+                             << reads << QStringLiteral("write") << true << QStringLiteral("read");
+    // An archive the machine refuses: the run goes on without it, and the next render writes one.
+    const auto refusedRow = [&](const char *name, const QString &onRead) {
+        QTest::newRow(name) << QStringLiteral("archive") << writes << onRead << QStringLiteral("read") << false
+                            << QStringLiteral("write");
+    };
+    refusedRow("refused: FOP's class path changed",
+               QStringLiteral("echo '[0.031s][warning][cds,dynamic] Unable to use shared archive. The top archive failed "
+                              "to load: '\"$archive\"; ")
+                   + refused.arg(QStringLiteral("'[0.075s][info][cds] UseSharedSpaces: A jar file is not the one used "
+                                                "while building the shared archive file: /usr/share/java/fop.jar'")));
+    refusedRow("stale after a Java update",
+               refused.arg(QStringLiteral("'[0.027s][info][cds] UseSharedSpaces: The shared archive file was created by "
+                                          "a different version or build of HotSpot'")));
+    refusedRow("stale: another archive version",
+               refused.arg(QStringLiteral("'[0.022s][info][cds] _version expected: 11' '[0.022s][info][cds]            "
+                                          "actual: 12' '[0.022s][info][cds] UseSharedSpaces: The shared archive file has "
+                                          "the wrong version.'")));
+    refusedRow("damaged header",
+               refused.arg(QStringLiteral("'[0.009s][info][cds] UseSharedSpaces: The shared archive file has a bad magic "
+                                          "number.' '[0.009s][info][cds] UseSharedSpaces: Unable to map shared spaces'")));
+    QTest::newRow("damaged: the Java machine crashes on it")
+        << QStringLiteral("archive") << writes << crash << QStringLiteral("read plain") << false << QStringLiteral("write");
+    QTest::newRow("cannot be written: a file in the folder's place")
+        << QStringLiteral("blocked")
+        << notWritten.arg(QStringLiteral("Unable to create shared archive file $archive: (No such file or directory)."))
+        << reads << QStringLiteral("plain") << false << QStringLiteral("plain");
+    QTest::newRow("cannot be written: no room")
+        << QStringLiteral("none") << "head -c 4096 /dev/zero > \"$archive\"; pdf; " + notWritten.arg(QStringLiteral("Unable to write to shared archive file."))
+        << reads << QStringLiteral("write plain") << false << QStringLiteral("plain");
+    QTest::newRow("the Java machine crashes while it writes")
+        << QStringLiteral("none") << "head -c 4096 /dev/zero > \"$archive\"; " + crash << reads << QStringLiteral("write plain") << false << QStringLiteral("plain");
+}
+
+void TstFoEngine::firstRenderOutcomes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, onWrite);
+    QFETCH(QString, onRead);
+    QFETCH(QString, runs);
+    QFETCH(bool, archiveAfter);
+    QFETCH(QString, nextRuns);
+    // Each case has a cache of its own: what one process could not write it does not try again.
+    static int caseNumber = 0;
+    const QString cache = m_dir.filePath(QStringLiteral("outcomes/%1").arg(++caseNumber));
+    const QString folder = cache + QStringLiteral("/foengine"), archive = folder + QStringLiteral("/fop-classes.jsa");
+    if (before == QLatin1String("blocked")) {
+        QVERIFY(QDir().mkpath(cache));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (before == QLatin1String("archive")) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile earlier(archive);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("archivio precedente") > 0);
+    }
+    const EnvGuard cacheHome{"XDG_CACHE_HOME", qgetenv("XDG_CACHE_HOME")};
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    const QString runsFile = m_dir.filePath(QStringLiteral("fake/runs.txt"));
+    const auto guard = fakeFop(QStringLiteral(
+        "pdf() { printf '%%PDF-1.4 finto' > \"$out\"; }\n"
+        "mode=plain; for a in $JAVA_ARGS; do case $a in\n"
+        "  -XX:ArchiveClassesAtExit=*) mode=write; archive=${a#*=};;\n"
+        "  -XX:SharedArchiveFile=*) mode=read; archive=${a#*=};;\n"
+        "  -Xlog:cds=info:file=*) log=${a#*:file=};;\n"
+        "esac; done\n"
+        "echo $mode >> '%1'\n"
+        "case $mode in write) %2;; read) %3;; *) pdf;; esac\n").arg(runsFile, onWrite, onRead));
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("outcome.pdf"));
+    const auto render = [&] {
+        QFile::remove(pdf);
+        QFile::remove(runsFile);
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+        } catch (const AutomationError &e) {
+            return QStringLiteral("failed: ") + e.message();
+        }
+        if (filesizelimit::bytesOf(pdf) != "%PDF-1.4 finto")
+            return QStringLiteral("no PDF");
+        return QString::fromUtf8(filesizelimit::bytesOf(runsFile)).simplified();
+    };
+    // Nothing but the archive is left in the folder, whatever happened.
+    const auto archiveLeft = [&] {
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        return files == QStringList{QStringLiteral("fop-classes.jsa")} && filesizelimit::bytesOf(archive) == "archivio";
+    };
+    const auto nothingLeft = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty(); };
+
+    QCOMPARE(render(), runs);
+    QVERIFY(archiveAfter ? archiveLeft() : nothingLeft());
+    QCOMPARE(render(), nextRuns);
+    QVERIFY(nextRuns == QLatin1String("plain") ? nothingLeft() : archiveLeft());
+    if (before == QLatin1String("blocked"))
+        QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{QStringLiteral("foengine")});
+}
+
+std::unique_ptr<TstFoEngine::EnvGuard> TstFoEngine::fakeFop(const QString &body)
 {
     const QString folder = m_dir.filePath(QStringLiteral("fake"));
     QDir().mkpath(folder);
@@ -285,8 +427,8 @@ std::unique_ptr<TstFoEngine::PathGuard> TstFoEngine::fakeFop(const QString &body
         return nullptr;
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    auto guard = std::make_unique<PathGuard>(PathGuard{qgetenv("PATH")});
-    qputenv("PATH", QFile::encodeName(folder) + ':' + guard->path);
+    auto guard = std::make_unique<EnvGuard>(EnvGuard{"PATH", qgetenv("PATH")});
+    qputenv("PATH", QFile::encodeName(folder) + ':' + guard->value);
     return guard;
 }
 
@@ -331,12 +473,12 @@ void TstFoEngine::rendererFailuresBoiledDownToOneLine()
 
 void TstFoEngine::javaOptionsForOneShortRun()
 {
+    const EnvGuard javaArgs{"JAVA_ARGS", qgetenv("JAVA_ARGS")};
     qputenv("JAVA_ARGS", "-Dmine=1");
     const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
     QVERIFY(guard);
     const QString pdf = m_dir.filePath(QStringLiteral("options.pdf"));
     foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
-    qunsetenv("JAVA_ARGS");
     QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
     const QString options = QString::fromUtf8(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("fake/java_args.txt"))));
     // The quick compiler and the simple collector, the class archive, and the user's own options last.
