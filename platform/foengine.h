@@ -6,7 +6,8 @@
 // run that leaves no PDF, raises AutomationError with a one-line Italian reason (no renderer log,
 // no stack frames) and leaves the path untouched: an earlier PDF is replaced only by a whole new one.
 // Java starts with options for one short run, and FOP's classes are kept in an archive in the
-// user's cache folder (class-data sharing), written by the first run.
+// user's cache folder (class-data sharing), written by the first run. While FOP runs, the event loop
+// of the calling (main) thread handles all but the user's input, so the windows stay painted.
 #include <QString>
 
 namespace platform {
