@@ -16,6 +16,8 @@
 #include "ui_Main_FRM.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QRadioButton>
 
 TfrmMain *frmMain = nullptr;
@@ -86,6 +88,13 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
+    }
+    // The cohort edits show a whole date as typed, so that a date typed for a year is seen, and
+    // told, as it is: its width follows the font, the edit's frame and margins as Qt sizes them.
+    for (QLineEdit *edit : {m_ui->edt_coorte1, m_ui->edt_coorte2}) {
+        const QFontMetrics metrics = edit->fontMetrics();
+        const int margins = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+        edit->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 2 + margins);
     }
     // A radio button's handler runs when the button becomes selected, by the user or by the
     // program; clicking the button that is already selected does nothing.

@@ -102,8 +102,12 @@ public:
     void SetListaCodiciTenuta(typeVaccino tipo, const QString &value) { this->*ListaCodiciMembro(tipo) = value; }
 
     // ---- campaign choice, view state and vaccine code lists ----
-    // The period's campaign year and label, and the export buttons off until there is data.
+    // The period's campaign year and label, and the export buttons off until a walk has loaded data.
     void InizializzaCampagna();
+    // Every export button's enabled state, decided here alone from what the last walk that ran to
+    // its end loaded and for which campaign: an export reads only rows that a walk loaded for the
+    // campaign now chosen (also none, when the walk found none), never a grid emptied since.
+    void AggiornaEsportazioni();
     // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
     void MostraGriglia(bool b);
     // The campaign word of the default file names ("influenza", "pneumococco", ...).
@@ -203,9 +207,11 @@ private:
     // Fills ClientDSQuorvel with the vaccinations (or, with NoVax, the refusals) of the campaign
     // and period; run by "Estrai" and "Estrai NO VAX".
     void EstraiVaccinazioni();
-    // Runs the extraction with the two extraction buttons disabled; false when it failed (the
-    // error has been shown and the buttons are back).
-    bool AvviaEstrazione(bool bNoVax);
+    // Runs the extraction of vaccinations or refusals; a failure is shown.
+    void AvviaEstrazione(bool bNoVax);
+    // Whether each birth-cohort entry of a campaign that has them is a year from 1901 to the
+    // current year; the first that is not is told, asking for the year of birth, and false returned.
+    bool CoortiAccettate();
     // The steps of the extraction walk: the load filter, the grid's fields, whether the current
     // host row is taken (with what the walk already read of it), the row's fields, and whether the
     // patient had an earlier dose of the campaign.
@@ -305,6 +311,12 @@ private:
     std::shared_ptr<platform::XmlDocument> XMLDoc;
     TXLSWrite *XLSWrite = nullptr; // owned by the window
     platform::OleVariant FFOEngine;
+
+    // What the last walk that ran to its end loaded, and for which campaign: the walks' set-up
+    // (InizializzaCampagna) forgets it, a change of campaign empties the datasets.
+    enum class Caricati { Nulla, Vaccinazioni, Rifiuti, Vaccinabili };
+    Caricati FCaricati = Caricati::Nulla;
+    typeVaccino FTipoCaricati = VAC_INFLUENZA;
 
     qint32 FnVac = 0;
     qint32 FnVaccinabili = 0;

@@ -38,7 +38,6 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     f.edt_coorte1->setEnabled(false);
     f.edt_coorte2->setEnabled(false);
     f.btn_save_csv->setVisible(false);
-    f.btn_save_csv->setEnabled(false);
     const DatiCampagna &c = campagna(value);
     const bool eligible = c.vaccinabili;
     f.btn_vaccinabili->setVisible(eligible);
@@ -46,13 +45,8 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
     f.btn_StampaVaccinabili->setVisible(eligible);
     f.btn_Salva_Vaccinabili->setVisible(eligible);
     f.btn_Salva->setVisible(true);
-    f.btn_Salva->setEnabled(false);
-    if (!c.vistaVitaminaD)
-        f.btn_save->setEnabled(false);
-    if (c.fileRegionale) {
+    if (c.fileRegionale)
         f.btn_save_csv->setVisible(true);
-        f.btn_save_csv->setEnabled(false);
-    }
     if (c.coorti) {
         for (QWidget *w : cohort)
             w->setVisible(true);
@@ -63,7 +57,9 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
         emptyDataSet(FClientDSQuorvel);
         FnVac = 0;
         emptyDataSet(FPazientiDS);
+        FCaricati = Caricati::Nulla;
     }
+    AggiornaEsportazioni();
 }
 
 void TfrmMain::SetvitaminaD(bool value)
@@ -73,8 +69,8 @@ void TfrmMain::SetvitaminaD(bool value)
     FvitaminaD = value;
     if (FClientDSQuorvel)
         FClientDSQuorvel->setFiltered(value);
-    m_ui->btn_Salva->setEnabled(!value);
     m_ui->btn_StampaVaccinabili->setVisible(!value);
+    AggiornaEsportazioni();
 }
 
 void TfrmMain::InizializzaCampagna()
@@ -82,12 +78,24 @@ void TfrmMain::InizializzaCampagna()
     AggiornaLabelDottore();
     SetCampagna(m_ui->edt_Dal->dateTime().toString(QStringLiteral("yyyy")));
     m_ui->lbl_campagna->setText(QStringLiteral("Campagna vaccinale ") + Campagna());
-    m_ui->btn_Salva->setEnabled(false);
-    m_ui->btn_save->setEnabled(false);
-    m_ui->btn_save_csv->setEnabled(false);
     m_ui->btn_save_csv->setVisible(false);
-    m_ui->btn_StampaVaccinabili->setEnabled(false);
-    m_ui->btn_Salva_Vaccinabili->setEnabled(false);
+    FCaricati = Caricati::Nulla;
+    AggiornaEsportazioni();
+}
+
+void TfrmMain::AggiornaEsportazioni()
+{
+    Ui::frmMain &f = *m_ui;
+    const bool attuali = FCaricati != Caricati::Nulla && FTipoCaricati == FTipo;
+    f.btn_save->setEnabled(attuali && (FCaricati == Caricati::Vaccinazioni || FCaricati == Caricati::Rifiuti));
+    // The summary and the regional registry take the administered doses, all of them: not the
+    // refusals, nor the vitamin-D view's part of the rows.
+    const bool somministrate = attuali && FCaricati == Caricati::Vaccinazioni && !VistaVitaminaD();
+    f.btn_Salva->setEnabled(somministrate);
+    f.btn_save_csv->setEnabled(somministrate && FileRegionale());
+    const bool vaccinabili = attuali && FCaricati == Caricati::Vaccinabili;
+    f.btn_StampaVaccinabili->setEnabled(vaccinabili);
+    f.btn_Salva_Vaccinabili->setEnabled(vaccinabili);
 }
 
 void TfrmMain::chk_influenzaClick()
@@ -165,13 +173,7 @@ void TfrmMain::MostraGriglia(bool b)
         FClientDSQuorvel->fieldByName(QStringLiteral("idrow")).setVisible(false);
         f.btn_save->setVisible(true);
         f.btn_Salva->setVisible(true);
-        f.btn_save_csv->setVisible(false);
-        if (campagna(FTipo).spegneRegistroInGriglia)
-            f.btn_save_csv->setEnabled(false);
-        if (FileRegionale()) {
-            f.btn_save_csv->setVisible(true);
-            f.btn_save_csv->setEnabled(true);
-        }
+        f.btn_save_csv->setVisible(FileRegionale());
         f.btn_StampaVaccinabili->setVisible(false);
         f.btn_Salva_Vaccinabili->setVisible(false);
     } else {

@@ -27,8 +27,11 @@ const QString kFormatoData = QStringLiteral("yyyy-mm-dd");
 
 void TfrmMain::btn_vaccinabiliClick()
 {
+    if (!CoortiAccettate())
+        return;
     // An error ends the search and is shown like any other error reaching the message loop.
-    runShowingError([this] { CercaVaccinabili(); });
+    if (!runShowingError([this] { CercaVaccinabili(); }))
+        AggiornaEsportazioni();
     FDSPazienti->showLoaded();
 }
 
@@ -66,8 +69,12 @@ void TfrmMain::CercaVaccinabili()
 
     if (FPazientiDS->active())
         FPazientiDS->first();
-    m_ui->btn_StampaVaccinabili->setEnabled(true);
-    m_ui->btn_Salva_Vaccinabili->setEnabled(true);
+    // A walk stopped by closing the window loaded only part of the patients.
+    if (!cammino.stopRequested()) {
+        FCaricati = Caricati::Vaccinabili;
+        FTipoCaricati = FTipo;
+    }
+    AggiornaEsportazioni();
 }
 
 void TfrmMain::EsaminaPaziente(double dataRiferimento)

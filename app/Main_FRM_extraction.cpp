@@ -99,46 +99,26 @@ void scriviAttributi(std::span<const Attributo> tabella, platform::ClientDataSet
 
 } // namespace
 
-bool TfrmMain::AvviaEstrazione(bool bNoVax)
+void TfrmMain::AvviaEstrazione(bool bNoVax)
 {
-    Ui::frmMain &f = *m_ui;
-    f.btn_Carica->setEnabled(false);
-    f.btn_EstraiNoVax->setEnabled(false);
+    if (!CoortiAccettate())
+        return;
     FNoVax = bNoVax;
     try {
         EstraiVaccinazioni();
-        FDSQuorvel->showLoaded();
-        return true;
     } catch (const std::exception &e) {
+        // A failed or half-built result is never exported: the walk's set-up forgot the earlier one.
         FDSQuorvel->showLoaded();
-        // A failed or half-built result is never sent to the regional registry.
-        f.btn_save_csv->setEnabled(false);
-        // The buttons come back so that the extraction can be run again.
-        f.btn_Carica->setEnabled(true);
-        f.btn_EstraiNoVax->setEnabled(true);
+        AggiornaEsportazioni();
         platform::ui().showException(exceptionText(e));
+        return;
     }
-    return false;
+    FDSQuorvel->showLoaded();
 }
 
-void TfrmMain::btn_CaricaClick()
-{
-    if (!AvviaEstrazione(false))
-        return;
-    m_ui->btn_Carica->setEnabled(true);
-    m_ui->btn_EstraiNoVax->setEnabled(true);
-    m_ui->btn_save_csv->setEnabled(true);
-}
+void TfrmMain::btn_CaricaClick() { AvviaEstrazione(false); }
 
-void TfrmMain::btn_EstraiNoVaxClick()
-{
-    if (!AvviaEstrazione(true))
-        return;
-    m_ui->btn_Salva->setEnabled(false);
-    m_ui->btn_save_csv->setEnabled(false); // the registry takes administered doses only
-    m_ui->btn_Carica->setEnabled(true);
-    m_ui->btn_EstraiNoVax->setEnabled(true);
-}
+void TfrmMain::btn_EstraiNoVaxClick() { AvviaEstrazione(true); }
 
 void TfrmMain::EstraiVaccinazioni()
 {
@@ -184,11 +164,14 @@ void TfrmMain::EstraiVaccinazioni()
 
     BloccaCampiVaccinazioni();
     cammino.finish();
-    f.btn_Salva->setEnabled(true);
-    f.btn_save->setEnabled(true);
     f.btn_save_csv->setVisible(FileRegionale());
-    f.btn_save_csv->setEnabled(FileRegionale());
     ds.setFiltered(FvitaminaD);
+    // A walk stopped by closing the window loaded only part of the rows.
+    if (!cammino.stopRequested()) {
+        FCaricati = FNoVax ? Caricati::Rifiuti : Caricati::Vaccinazioni;
+        FTipoCaricati = FTipo;
+    }
+    AggiornaEsportazioni();
 }
 
 QString TfrmMain::CreaOggettiVaccini(QString &hDosiPrecedenti)

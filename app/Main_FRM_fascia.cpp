@@ -1,10 +1,14 @@
-// The main window's age-band table (TFascia) and the handlers of the two birth-cohort edits.
+// The main window's age-band table (TFascia), the handlers of the two birth-cohort edits and the
+// check of what they hold before a walk.
 #include "app/Main_FRM.h"
 
 #include "app/application.h"
 #include "app/campaign.h"
 #include "bridge/tools.h"
+#include "platform/ui.h"
 #include "ui_Main_FRM.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -139,7 +143,33 @@ void TFascia::AggiungiCoorte(const QString &sCoorte)
     FaFasceEtaMax[i] = sEta;
 }
 
-// A year is still being typed at every change, so it is checked only when a run applies it
-// (AggiungiCoorte takes 1901 to the current year); the edits are left as typed.
+// A year is still being typed at every change, so it is checked only when a walk is asked for
+// (CoortiAccettate); the edits are left as typed.
 void TfrmMain::edt_coorte1Change() {}
 void TfrmMain::edt_coorte2Change() {}
+
+bool TfrmMain::CoortiAccettate()
+{
+    if (!campagna(FTipo).coorti)
+        return true;
+    const qint32 corrente = application::Now().date().year();
+    for (QLineEdit *edit : {m_ui->edt_coorte1, m_ui->edt_coorte2}) {
+        // The items as SetTipo takes them; a blank one adds no cohort.
+        for (const QString &voce : tools::string2array(edit->text(), QStringLiteral(","))) {
+            if (tools::is_blank(voce))
+                continue;
+            const qint32 anno = numero(voce);
+            if (anno > 1900 && anno <= corrente)
+                continue;
+            // A date typed for the label's "data di nascita" would otherwise add no cohort, silently.
+            platform::ui().messageBox({QStringLiteral("Coorti: \"") + voce.trimmed()
+                                           + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), da 1901 al ")
+                                           + QString::number(corrente) + QStringLiteral("."),
+                                       QString::fromLatin1(application::Title), platform::mb::OK | platform::mb::ICONWARNING, this});
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}

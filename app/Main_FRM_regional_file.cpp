@@ -4,6 +4,7 @@
 
 #include "app/campaign.h"
 #include "app/exceptiontext.h"
+#include "app/ordinegriglia.h"
 #include "app/frmAmbulatorio.h"
 #include "app/user.h"
 #include "bridge/tools.h"
@@ -202,6 +203,9 @@ bool TfrmMain::RigheRegistro(const QString &istat, const QString &comune, QList<
 {
     platform::ClientDataSet &ds = *FClientDSQuorvel;
     auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
+    // The grid shows the row of a value that cannot go into the file while that is told, and the
+    // user's row again afterwards.
+    const OrdineGriglia ordine(ds);
     ds.first();
     // While the vitamin-D view is on, only the records it keeps are counted and visited.
     const int nRecord = ds.recordCount();

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/campaign.h"
 #include "app/exceptiontext.h"
+#include "app/ordinegriglia.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "bridge/tools.h"
@@ -52,6 +53,8 @@ bool scriviFoglio(TXLSWrite &xls, const QString &sNomeFile, const QString &sFogl
     xls.Sheets().clear();
     xls.Sheets().append(sFoglio);
     xls.OpenFile();
+    // The rows are read in the grid's order; the grid gets its row back before the workbook is saved.
+    OrdineGriglia ordine(ds);
     try {
         xls.WriteString(0, 1, 0, sTitolo);
         for (int c = 0; c < colonne.size(); ++c)
@@ -64,9 +67,11 @@ bool scriviFoglio(TXLSWrite &xls, const QString &sNomeFile, const QString &sFogl
             ds.next();
         }
     } catch (...) {
+        ordine.ripristina();
         xls.CloseFile();
         throw;
     }
+    ordine.ripristina();
     return xls.CloseFile();
 }
 

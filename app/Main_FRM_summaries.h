@@ -6,9 +6,6 @@
 #include <QString>
 #include <functional>
 
-namespace platform {
-class ClientDataSet;
-}
 class QWidget;
 
 // The path prefix of the summary XML files: the roaming application-data folder joined to
@@ -27,7 +24,8 @@ void SalvaXmlRiepilogoSuFile(platform::XmlDocument &doc, const QString &path);
 QString PrimaRigaMessaggio(const QString &message);
 
 // Converts the summary XML with the stylesheet (relative to the program's folder) and renders the
-// PDF at pdfPath, with the hourglass meanwhile. The new PDF takes the place of an earlier one only
+// PDF at pdfPath, with the hourglass meanwhile and the owner's window painted again first (without
+// the box or dialog that asked for it). The new PDF takes the place of an earlier one only
 // once it is complete, so a failure leaves that one as it was. A failure is told in one line
 // ("Impossibile creare il PDF: " and the reason, then `tralasciato`: what the failure leaves
 // undone besides) and gives false.
@@ -35,22 +33,6 @@ bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, 
                       QWidget *owner, const QString &tralasciato = QString());
 // Opens a finished PDF with the desktop's viewer; when none opens it, says where it was saved.
 void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner);
-
-// Keeps the order the grid shows (a named index, or the fields of a clicked title) while a summary
-// walks the rows in an order of its own, and puts it back however the walk ends: the exports that
-// follow the grid must not inherit the summary's order, and the grid stays on the row the user was on.
-class OrdineGriglia {
-public:
-    explicit OrdineGriglia(platform::ClientDataSet &dataSet);
-    ~OrdineGriglia();
-    OrdineGriglia(const OrdineGriglia &) = delete;
-    OrdineGriglia &operator=(const OrdineGriglia &) = delete;
-
-private:
-    platform::ClientDataSet &m_dataSet;
-    QString m_indexName, m_indexFieldNames;
-    int m_recNo;
-};
 
 // Counts a walk over rows that come grouped by category and, inside one, by band: a new category
 // opens a "Categoria" element (Nome, Code) under the parent, a new band a "Fascia" element (Nome,

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/campaign.h"
 #include "app/exceptiontext.h"
+#include "app/ordinegriglia.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "bridge/tools.h"

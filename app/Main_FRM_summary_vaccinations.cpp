@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/campaign.h"
 #include "app/exceptiontext.h"
+#include "app/ordinegriglia.h"
 #include "app/user.h"
 #include "bridge/tools.h"
 #include "bridge/zt_tools.h"
@@ -159,6 +160,10 @@ bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, 
 {
     QString motivo;
     platform::ui().setWaitCursor(true);
+    // The box or dialog that asked for the PDF leaves the screen before the work starts: the window
+    // it covered is painted again now, not after the render.
+    if (owner && owner->window()->isVisible())
+        owner->window()->repaint();
     tools::take_last_error();
     const QString sFo = zt_tools::xslt_converter_string_to_xml_string(xsl, xml);
     if (sFo.trimmed().isEmpty()) {
@@ -186,26 +191,6 @@ void ApriPdfRiepilogo(const QString &pdfPath, QWidget *owner)
     const QString path = QFileInfo(pdfPath).absoluteFilePath();
     if (!platform::ui().openWithDefaultApplication(path))
         platform::ui().messageBox({QStringLiteral("Salvato in: ") + path, QStringLiteral("Export vaccinazioni"), platform::mb::OK, owner});
-}
-
-OrdineGriglia::OrdineGriglia(platform::ClientDataSet &dataSet)
-    : m_dataSet(dataSet), m_indexName(dataSet.indexName()), m_indexFieldNames(dataSet.indexFieldNames()),
-      m_recNo(dataSet.active() ? dataSet.recNo() : 0)
-{
-}
-
-OrdineGriglia::~OrdineGriglia()
-{
-    try {
-        if (!m_indexFieldNames.isEmpty())
-            m_dataSet.setIndexFieldNames(m_indexFieldNames);
-        else
-            m_dataSet.setIndexName(m_indexName);
-        if (m_recNo > 0)
-            m_dataSet.setRecNo(m_recNo);
-    } catch (const std::exception &) {
-        // Not expected (the order existed a moment ago), and a destructor must not throw.
-    }
 }
 
 void ConteggioCategorie::conta(platform::XmlNode parent, const QString &categoria, const std::function<QString()> &nome,
@@ -317,6 +302,7 @@ void TfrmMain::EstraiRiepilogoLista()
 
     // The rows in the order of the grid. Each field gives the element of its own name: "Fascia"
     // stays "Fascia" and only "Lotto" is followed by the lot pair.
+    const OrdineGriglia ordine(*FClientDSQuorvel);
     const int nRighe = FClientDSQuorvel->recordCount();
     const int nCampi = std::min(kListFields, FClientDSQuorvel->fieldCount());
     FClientDSQuorvel->first();

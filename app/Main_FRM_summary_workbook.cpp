@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/campaign.h"
 #include "app/exceptiontext.h"
+#include "app/ordinegriglia.h"
 #include "app/user.h"
 #include "bridge/XLSWrite.h"
 #include "platform/dataset/ClientDataSet.h"
@@ -95,23 +96,23 @@ private:
 
 void TfrmMain::SalvaRiepilogoExcel()
 {
-    // The sheets need the rows grouped by vaccine; the grid, and the exports that follow its
-    // order, keep the order it showed.
-    const OrdineGriglia ordine(*FClientDSQuorvel);
     QString sFileName;
     const auto mostraErrore = [&](const QString &errore) {
         platform::ui().messageBox({QStringLiteral("Impossibile salvare ") + sFileName + QStringLiteral(": ") + PrimaRigaMessaggio(errore),
                                    QStringLiteral("Export vaccinazioni"), platform::mb::OK | platform::mb::ICONERROR, this});
     };
     try {
-        FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
         sFileName = User()->CodiceFiscale() + QStringLiteral("_") + DammiNomeCampagna() + QStringLiteral("_Vaccinazioni_")
                     + application::Now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".xls");
         if (!ScegliFile(this, QString(), QStringLiteral("File excel|*.xls"), QStringLiteral(".\\"), QStringLiteral("Excel"), sFileName))
             return;
         XLSWrite->setFileName(sFileName);
-        FogliRiepilogoExcel();
 
+        // The sheets need the rows grouped by vaccine; the grid gets its order and row back as soon
+        // as they are read, before any box.
+        OrdineGriglia ordine(*FClientDSQuorvel);
+        FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
+        FogliRiepilogoExcel();
         XLSWrite->OpenFile();
         QString sErrore;
         try {
@@ -120,6 +121,7 @@ void TfrmMain::SalvaRiepilogoExcel()
             // What was written is still saved below, and the failure told instead of "Salvato in: ".
             sErrore = exceptionText(e);
         }
+        ordine.ripristina();
         // A save that failed was shown by the writer: it is not reported as saved.
         const bool salvato = XLSWrite->CloseFile();
         if (!sErrore.isEmpty())

@@ -34,9 +34,8 @@ struct DatiCampagna {
     // "Età" and hidden); the dose number in the grid and the full spreadsheet.
     bool vaccinabili, coorti, fileRegionale, riepilogoPerFasce, senzaCategoria, fasciaVisibile, dose;
     // The vitamin-D view of the same vaccinations (choosing the other view keeps the data and the
-    // spreadsheet button); showing the vaccinations grid also disables the registry file's button
-    // (the other campaigns only hide it).
-    bool vistaVitaminaD, spegneRegistroInGriglia;
+    // spreadsheet button).
+    bool vistaVitaminaD;
 
     QString descrizioneEtaSoglia() const;
 };

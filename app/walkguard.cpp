@@ -24,14 +24,15 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
     // A control's own state, not the one it shows through a disabled parent.
     for (QWidget *w : locked)
         m_locked.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
-    for (QWidget *w : locked)
-        w->setEnabled(false);
-    if (m_window)
-        m_window->installEventFilter(this);
     // The grid keeps its own current row while the dataset's moves: its selection is still kept
     // but the grid hears of it only at the end, when it is laid out once.
     if (m_grid && m_grid->selectionModel())
         m_gridWasBlocked = m_grid->selectionModel()->blockSignals(true);
+    keepFocus();
+    for (QWidget *w : locked)
+        w->setEnabled(false);
+    if (m_window)
+        m_window->installEventFilter(this);
     // The rows being filled are neither edited nor sorted by a title click meanwhile.
     if (m_grid) {
         m_editTriggers = m_grid->editTriggers();
@@ -75,6 +76,7 @@ void WalkGuard::finish()
         m_grid->selectionModel()->blockSignals(m_gridWasBlocked);
         m_grid->viewport()->update();
     }
+    giveFocusBack();
     platform::ui().setWaitCursor(false);
     if (m_dataSet && m_dataSet->active()) {
         // A row left half-built by a failure is dropped, not posted by the switch of the filter.
@@ -82,6 +84,36 @@ void WalkGuard::finish()
             m_dataSet->cancel();
         m_dataSet->setFiltered(m_filtered);
     }
+}
+
+void WalkGuard::keepFocus()
+{
+    if (!m_window)
+        return;
+    m_focus = m_window->focusWidget();
+    if (!m_focus)
+        return;
+    // The grid takes no key meanwhile (no editing, no sorting, its row not followed); without one
+    // the window itself, which takes none either.
+    m_focusDuringWalk = m_grid && m_grid->isVisibleTo(m_window) ? static_cast<QWidget *>(m_grid.data()) : m_window.data();
+    m_focusDuringWalk->setFocus(Qt::OtherFocusReason);
+}
+
+void WalkGuard::giveFocusBack()
+{
+    if (!m_window || !m_focusDuringWalk)
+        return;
+    // Where the user moved it meanwhile, it stays.
+    if (m_window->focusWidget() != m_focusDuringWalk && m_window->focusWidget())
+        return;
+    const auto takesFocus = [this](QWidget *w) {
+        return w && w->window() == m_window->window() && w->isEnabled() && w->isVisibleTo(m_window)
+            && w->focusPolicy() != Qt::NoFocus;
+    };
+    if (takesFocus(m_focus))
+        m_focus->setFocus(Qt::OtherFocusReason);
+    else if (takesFocus(m_button))
+        m_button->setFocus(Qt::OtherFocusReason);
 }
 
 bool WalkGuard::progress(qint32 i, qint32 n)

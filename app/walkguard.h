@@ -3,8 +3,11 @@
 // "Vaccinabili"). While it lasts, the controls that choose what is extracted or shown are locked,
 // the button shows "i di n" and the hourglass is on; on every way out, also when something raises,
 // each control gets back its own earlier enabled state, the button its caption, the dataset its
-// record filter, and the cursor goes back. Closing the window meanwhile is let through and asks the
-// walk to stop at its next row. The grid of the dataset does not follow each appended row: moving a
+// record filter, and the cursor goes back. The keyboard focus waits on the grid being filled (or the
+// window) while the controls are locked, so that Qt does not hand it to the next enabled control,
+// which may be "Esci": a second press of the key that started the walk then does nothing. At the end
+// it goes back to the control that had it, or else to the walk's button. Closing the window
+// meanwhile is let through and asks the walk to stop at its next row. The grid of the dataset does not follow each appended row: moving a
 // shown grid's current row lays the whole grid out again, row after row.
 #include "app/progressthrottle.h"
 
@@ -41,6 +44,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void keepFocus();
+    void giveFocusBack();
+
     struct Locked {
         QPointer<QWidget> widget;
         bool enabled;
@@ -51,6 +57,9 @@ private:
     QList<Locked> m_locked;
     platform::ClientDataSet *m_dataSet;
     QPointer<QAbstractItemView> m_grid;
+    // Where the focus was before the walk, and where it waits meanwhile.
+    QPointer<QWidget> m_focus;
+    QPointer<QWidget> m_focusDuringWalk;
     bool m_filtered = false;
     bool m_gridWasBlocked = false;
     QAbstractItemView::EditTriggers m_editTriggers;

@@ -4,6 +4,9 @@
 #include "platform/savefile.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <QDateTime>
 #include <QDir>
@@ -199,6 +202,25 @@ struct FopRun {
     QByteArray output;
 };
 
+// Waits for FOP to end; false when it did not end in time. On the thread of the application's event
+// loop that loop runs meanwhile for everything but the user's input: the windows stay painted during
+// a render of seconds, and a click or a key waits for its end.
+bool waitForEnd(QProcess &process, int timeoutMs)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return process.waitForFinished(timeoutMs);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return process.state() == QProcess::NotRunning;
+}
+
 FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList &arguments, const QString &javaOptions)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -215,7 +237,7 @@ FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList 
         run.processError = QStringLiteral("impossibile avviare Apache FOP: ") + process.errorString();
         return run;
     }
-    if (!process.waitForFinished(kFopTimeoutMs)) {
+    if (!waitForEnd(process, kFopTimeoutMs)) {
         process.kill();
         process.waitForFinished();
         run.processError = QStringLiteral("Apache FOP non ha finito entro %1 minuti").arg(kFopTimeoutMs / 60000);

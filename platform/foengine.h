@@ -9,6 +9,8 @@
 // user's cache folder (class-data sharing), written by the first run; one the Java machine refuses
 // (after a Java or FOP update) or crashes on is replaced, and where the cache folder cannot be
 // written the renders go without one.
+// While FOP runs, the event loop of the calling (main) thread handles all but the user's input, so
+// the windows stay painted.
 #include <QString>
 
 namespace platform {

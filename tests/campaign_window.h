@@ -24,12 +24,18 @@ public:
     TfrmMain *start() { return signIn(); }
 };
 
-// Appends a record to a dataset with the given field values.
+// Appends a record to a dataset with the given field values, as a walk would: also to the fields
+// that a walk's end makes read-only for the user.
 inline void appendRecord(platform::ClientDataSet *dataSet, const QList<QPair<QString, QString>> &values)
 {
     dataSet->append();
-    for (const auto &v : values)
-        dataSet->fieldByName(v.first).setAsString(v.second);
+    for (const auto &v : values) {
+        platform::Field &field = dataSet->fieldByName(v.first);
+        const bool readOnly = field.readOnly();
+        field.setReadOnly(false);
+        field.setAsString(v.second);
+        field.setReadOnly(readOnly);
+    }
     dataSet->post();
 }
 

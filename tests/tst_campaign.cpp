@@ -143,8 +143,8 @@ void TstCampaign::campaignButtons_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<bool>("eligible");  // "Vaccinabili" shown and enabled, "Stampa...", "Salva Excel..." shown
     QTest::addColumn<bool>("cohorts");   // cohort group, label and edits shown, edits enabled
-    QTest::addColumn<bool>("registry");  // registry button shown (always disabled here)
-    QTest::addColumn<bool>("riepilogo"); // "Riepilogo..." enabled
+    QTest::addColumn<bool>("registry");  // registry button shown (enabled with "Riepilogo...", region "130")
+    QTest::addColumn<bool>("riepilogo"); // "Riepilogo..." enabled: the extraction is still there, not in the vitamin-D view
     QTest::addColumn<bool>("saveKept");  // "Salva Excel ..." keeps its state (else disabled)
     QTest::addColumn<bool>("dataKept");  // both datasets keep their rows
     QTest::addColumn<bool>("stampa");    // "Stampa..." shown
@@ -176,12 +176,14 @@ void TstCampaign::campaignButtons()
     // "Influenzale" is selected at start-up: come to it from the other influenza button.
     if (radio->isChecked())
         f.chk_influenza_vit_D->click();
-    // As after an influenza extraction and search: a row in each dataset, exports enabled.
+    // After an influenza extraction (this host has no vaccinations: it finds none, truly), as if it
+    // had found a row; and a row of an earlier search.
+    QTest::mouseClick(f.btn_Carica, Qt::LeftButton);
+    QVERIFY(f.btn_save->isEnabled());
     appendRecord(w->ClientDSQuorvel(), {{"Cognome", "Bianchi"}, {"Fascia", "44"}});
     appendRecord(w->PazientiDS(), {{"Cognome", "Verdi"}});
     w->SetnVac(1);
     w->SetnVaccinabili(1);
-    f.btn_save->setEnabled(true);
 
     radio->click();
 
@@ -199,7 +201,7 @@ void TstCampaign::campaignButtons()
     QCOMPARE(f.edt_coorte1->isEnabled(), cohorts);
     QCOMPARE(f.edt_coorte2->isEnabled(), cohorts);
     QCOMPARE(shown(f.btn_save_csv), registry);
-    QVERIFY(!f.btn_save_csv->isEnabled());
+    QCOMPARE(f.btn_save_csv->isEnabled(), registry && riepilogo);
     QVERIFY(shown(f.btn_Salva));
     QCOMPARE(f.btn_Salva->isEnabled(), riepilogo);
     QCOMPARE(f.btn_save->isEnabled(), saveKept);
@@ -302,6 +304,8 @@ void TstCampaign::vitaminDFilter()
     QFETCH(bool, accepted);
     TfrmMain *w = start();
     Components f(w);
+    // An extraction that found none, then rows as if it had found them.
+    QTest::mouseClick(f.btn_Carica, Qt::LeftButton);
     appendRecord(w->ClientDSQuorvel(), {{"Cognome", "A"}, {"Fascia", "65"}, {"Nota", "Vitamina D3"}});
     appendRecord(w->ClientDSQuorvel(), {{"Cognome", "B"}, {"Fascia", fascia}, {"Nota", nota}});
 
@@ -324,16 +328,14 @@ void TstCampaign::gridChoice_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("vaccinations");
     QTest::addColumn<bool>("registryShown");
-    QTest::addColumn<bool>("registryEnabled"); // the button enabled beforehand
-    QTest::newRow("130 influenza") << "130" << "chk_influenza" << true << true << true;
-    QTest::newRow("130 influenza vit D") << "130" << "chk_influenza_vit_D" << true << true << true;
-    QTest::newRow("090 influenza") << "090" << "chk_influenza" << true << false << false;
-    QTest::newRow("130 Covid") << "130" << "chk_covid" << true << false << false;
-    QTest::newRow("130 zoster") << "130" << "chk_zoster" << true << false << false;
-    // Only influenza, Covid and zoster disable it; the others only hide it.
-    QTest::newRow("130 pneumococcal") << "130" << "chk_pneumococco" << true << false << true;
-    QTest::newRow("130 tetanus") << "130" << "chk_tetano" << true << false << true;
-    QTest::newRow("130 eligible patients") << "130" << "chk_influenza" << false << false << true;
+    QTest::newRow("130 influenza") << "130" << "chk_influenza" << true << true;
+    QTest::newRow("130 influenza vit D") << "130" << "chk_influenza_vit_D" << true << true;
+    QTest::newRow("090 influenza") << "090" << "chk_influenza" << true << false;
+    QTest::newRow("130 Covid") << "130" << "chk_covid" << true << false;
+    QTest::newRow("130 zoster") << "130" << "chk_zoster" << true << false;
+    QTest::newRow("130 pneumococcal") << "130" << "chk_pneumococco" << true << false;
+    QTest::newRow("130 tetanus") << "130" << "chk_tetano" << true << false;
+    QTest::newRow("130 eligible patients") << "130" << "chk_influenza" << false << false;
 }
 
 void TstCampaign::gridChoice()
@@ -342,11 +344,9 @@ void TstCampaign::gridChoice()
     QFETCH(QString, button);
     QFETCH(bool, vaccinations);
     QFETCH(bool, registryShown);
-    QFETCH(bool, registryEnabled);
     TfrmMain *w = start(campaigntest::ssoHost(region));
     Components f(w);
     apptest::child<QRadioButton>(w, button.toLatin1().constData())->click();
-    f.btn_save_csv->setEnabled(true);
     f.btn_save_csv->setVisible(true);
 
     w->MostraGriglia(vaccinations);
@@ -356,7 +356,9 @@ void TstCampaign::gridChoice()
     QCOMPARE(shown(f.btn_save), vaccinations);
     QCOMPARE(shown(f.btn_Salva), vaccinations);
     QCOMPARE(shown(f.btn_save_csv), registryShown);
-    QCOMPARE(f.btn_save_csv->isEnabled(), registryEnabled);
+    // Showing a grid enables no export: only a walk that loads it does.
+    for (QPushButton *b : {f.btn_Salva, f.btn_save, f.btn_save_csv, f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     QCOMPARE(shown(f.btn_StampaVaccinabili), !vaccinations);
     QCOMPARE(shown(f.btn_Salva_Vaccinabili), !vaccinations);
     auto *model = qobject_cast<ClientDataSetModel *>(f.GridQuorvel->model());

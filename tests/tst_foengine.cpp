@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace platform;
@@ -54,6 +55,7 @@ private slots:
     void rendererFailuresBoiledDownToOneLine_data();
     void rendererFailuresBoiledDownToOneLine();
     void javaOptionsForOneShortRun();
+    void eventLoopRunsDuringTheRender();
 
 private:
     // Gives an environment variable back its earlier value when it goes.
@@ -487,6 +489,24 @@ void TstFoEngine::javaOptionsForOneShortRun()
                  || options.contains(QLatin1String("-XX:ArchiveClassesAtExit=") + archive()),
              qPrintable(options));
     QVERIFY2(options.endsWith(QLatin1String(" -Dmine=1")), qPrintable(options));
+}
+
+void TstFoEngine::eventLoopRunsDuringTheRender()
+{
+    // While FOP works, the caller's event loop goes on (windows are painted, timers run): a timer
+    // of 50 ms fires several times during a render of half a second.
+    const auto guard = fakeFop(QStringLiteral("sleep 0.5; printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    const QString pdf = m_dir.filePath(QStringLiteral("slow.pdf"));
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+    timer.stop();
+    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
 QTEST_GUILESS_MAIN(TstFoEngine)

@@ -1,6 +1,7 @@
 // The walks of "Estrai", "Estrai NO VAX" and "Vaccinabili" as the user meets them: the controls
 // locked while they run and put back afterwards, also after a failure half-way; nothing chosen
-// during a walk changes it; closing the window ends it; the progress caption is painted.
+// during a walk changes it; closing the window ends it; the progress caption is painted; the keyboard
+// focus never goes to "Esci" by a walk's doing; a cohort entry that is no year stops the walk.
 #include "app/Main_FRM.h"
 #include "app/progressthrottle.h"
 #include "campaign_window.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -141,6 +143,11 @@ private slots:
     void closingEndsWalk();
     void captionPainted_data();
     void captionPainted();
+    void focusAfterWalk_data();
+    void focusAfterWalk();
+    void doubleSpaceOnEstrai();
+    void cohortEntries_data();
+    void cohortEntries();
 };
 
 void TstWalks::initTestCase() { apptest::registerObjects(); }
@@ -438,6 +445,163 @@ void TstWalks::captionPainted()
     QCoreApplication::processEvents();
     const QString n = QString::number(kPatients);
     QCOMPARE(painted.captions, (QStringList{"3 di " + n, "6 di " + n, "7 di " + n, caption}));
+}
+
+void TstWalks::focusAfterWalk_data()
+{
+    QTest::addColumn<QString>("walk");
+    QTest::addColumn<QString>("end");
+    // "cancelled": the window closed meanwhile; "failed": a field refuses the second row's value.
+    for (const char *walk : {"btn_Carica", "btn_vaccinabili"}) {
+        for (const char *end : {"done", "failed", "cancelled"})
+            QTest::addRow("%s, %s", walk, end) << QString::fromLatin1(walk) << QString::fromLatin1(end);
+    }
+    QTest::newRow("btn_EstraiNoVax, done") << "btn_EstraiNoVax" << "done";
+}
+
+void TstWalks::focusAfterWalk()
+{
+    QFETCH(QString, walk);
+    QFETCH(QString, end);
+    walktest::SteppingClock clock;
+    campaigntest::Fixture f(vaccinatedPatients());
+    TfrmMain *w = f.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QPushButton *button = child<QPushButton>(w, qPrintable(walk));
+    QPushButton *esci = child<QPushButton>(w, "btn_Esci");
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    const bool vaccinabili = walk == u"btn_vaccinabili";
+    platform::ClientDataSet *ds = vaccinabili ? w->PazientiDS() : w->ClientDSQuorvel();
+    QPushButton *progress = vaccinabili ? button : child<QPushButton>(w, "btn_Carica");
+    const QString second = QStringLiteral("2 di %1").arg(kPatients);
+
+    // Started with the Space key, as from the keyboard; where the focus is at every row.
+    QList<QWidget *> focusDuring;
+    duringWalk([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+               [&](int) {
+                   if (w->isVisible())
+                       focusDuring << QApplication::focusWidget();
+                   if (progress->text() != second)
+                       return;
+                   if (end == u"failed")
+                       ds->fieldByName(vaccinabili ? QStringLiteral("Comune") : QStringLiteral("Nota")).setReadOnly(true);
+                   else if (end == u"cancelled")
+                       w->close();
+               });
+
+    QVERIFY(!focusDuring.isEmpty());
+    for (QWidget *during : focusDuring) {
+        QVERIFY(during != esci);
+        QVERIFY2(during == child<QTableView>(w, vaccinabili ? "GridPazienti" : "GridQuorvel"),
+                 qPrintable(during ? during->objectName() : QStringLiteral("nessuno")));
+    }
+    QCOMPARE(f.ui().exceptions().size(), end == u"failed" ? 1 : 0);
+    // Back on the walk's button, also in the window closed meanwhile.
+    QCOMPARE(w->focusWidget(), static_cast<QWidget *>(button));
+    if (end != u"cancelled")
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+}
+
+void TstWalks::doubleSpaceOnEstrai()
+{
+    walktest::SteppingClock clock;
+    campaigntest::Fixture f(vaccinatedPatients());
+    TfrmMain *w = f.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QPushButton *estrai = child<QPushButton>(w, "btn_Carica");
+    estrai->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(estrai->hasFocus());
+
+    // The second press comes while the first row is walked; a third one right after the walk.
+    int walks = 0;
+    connect(estrai, &QPushButton::clicked, [&] { ++walks; });
+    duringWalk([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+               [&](int pass) {
+                   if (pass == 1)
+                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+               });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+
+    QVERIFY(w->isVisible());
+    QCOMPARE(lastClosed.count(), 0);
+    // The press during the walk went to the grid; the one after it ran the extraction again.
+    QCOMPARE(walks, 2);
+    QCOMPARE(rowsOf(w->ClientDSQuorvel(), {QStringLiteral("Cognome")}).size(), kPatients);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(estrai));
+    QVERIFY(f.ui().exceptions().isEmpty());
+}
+
+void TstWalks::cohortEntries_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("walk");
+    QTest::addColumn<bool>("accepted");
+    // The test's "now" is in 2025.
+    QTest::newRow("a date, Vaccinabili") << "edt_coorte1" << "01/01/1961" << "btn_vaccinabili" << false;
+    QTest::newRow("a date in the second edit, Estrai") << "edt_coorte2" << "01/01/1961" << "btn_Carica" << false;
+    QTest::newRow("a date, Estrai NO VAX") << "edt_coorte1" << "1.1.1961" << "btn_EstraiNoVax" << false;
+    QTest::newRow("1900") << "edt_coorte1" << "1900" << "btn_vaccinabili" << false;
+    QTest::newRow("next year") << "edt_coorte2" << "2026" << "btn_vaccinabili" << false;
+    QTest::newRow("two digits") << "edt_coorte1" << "61" << "btn_vaccinabili" << false;
+    QTest::newRow("letters") << "edt_coorte1" << "nati 1961" << "btn_Carica" << false;
+    QTest::newRow("1961") << "edt_coorte1" << "1961" << "btn_vaccinabili" << true;
+    QTest::newRow("1901") << "edt_coorte2" << "1901" << "btn_Carica" << true;
+    QTest::newRow("this year") << "edt_coorte1" << "2025" << "btn_vaccinabili" << true;
+    QTest::newRow("a blank before the year") << "edt_coorte1" << " 1961" << "btn_vaccinabili" << true;
+}
+
+void TstWalks::cohortEntries()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, walk);
+    QFETCH(bool, accepted);
+    walktest::SteppingClock clock;
+    campaigntest::Fixture f(vaccinatedPatients());
+    TfrmMain *w = f.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(child<QRadioButton>(w, "chk_pneumococco"), Qt::LeftButton);
+    auto *cohort = child<QLineEdit>(w, qPrintable(edit));
+    QTest::mouseClick(cohort, Qt::LeftButton);
+    QTRY_VERIFY(cohort->hasFocus());
+    QTest::keyClicks(cohort, typed);
+    QCOMPARE(cohort->text(), typed);
+    // The whole entry shows: with the cursor at its end, its first character is still in view.
+    QCOMPARE(cohort->cursorPositionAt(QPoint(cohort->contentsRect().left() + 3, cohort->height() / 2)), 0);
+
+    f.ui().clear();
+    TestControl::setRecording(true);
+    QTest::mouseClick(child<QPushButton>(w, qPrintable(walk)), Qt::LeftButton);
+    TestControl::setRecording(false);
+    int loads = 0;
+    for (const hostserver::RecordedCall &c : TestControl::calls())
+        loads += c.method.compare(QStringLiteral("carica"), Qt::CaseInsensitive) == 0 || c.arguments.value(1) == u"carica";
+    const QList<platform::MessageBoxRequest> boxes = f.ui().messageBoxes();
+    if (accepted) {
+        QVERIFY(loads > 0);
+        QVERIFY(boxes.isEmpty());
+        if (walk == u"btn_vaccinabili") {
+            // The cohort is a band of its own.
+            const QString year = typed.trimmed();
+            QVERIFY(w->Fascia()->FaFasceDes.contains(QStringLiteral("nati nel ") + typed) || year.toInt() == 1901);
+        }
+        return;
+    }
+    QCOMPARE(loads, 0);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("Coorti: \"") + typed.trimmed()
+                                     + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), da 1901 al 2025."));
+    QVERIFY(f.ui().exceptions().isEmpty());
+    // Nothing of a walk happened: no grid shown anew, the exports as they were; the entry waits, selected.
+    QVERIFY(w->ClientDSQuorvel()->isEmpty() && w->PazientiDS()->isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cohort));
+    QCOMPARE(cohort->selectedText(), typed);
 }
 
 QTEST_MAIN(TstWalks)

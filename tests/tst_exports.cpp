@@ -1,0 +1,431 @@
+// The exports of the main window as the doctor meets them: each is offered only for rows that a
+// walk loaded for the campaign now chosen (also none, when the walk found none); every export, done,
+// cancelled or failed, leaves the grid in the order, on the row and under the bold title the user
+// left it, also while its boxes are up; the question before a summary's PDF is off the screen, the
+// window painted again and the hourglass on before the PDF is rendered.
+#include "app/Main_FRM.h"
+#include "app/frmAmbulatorio.h"
+#include "bridge/zt_wrap_quenbrik.h"
+#include "platform/dataset/ClientDataSetModel.h"
+#include "summary_test_support.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+
+using apptest::child;
+using platform::ClientDataSetModel;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 0));
+
+// Surnames in no order of the dates, the fiscal codes or the bands.
+const QStringList kSurnames{"Neri", "Bianchi", "Rossi", "Verdi", "Gialli", "Azzurri", "Marrone", "Bruni", "Ferri", "Conti"};
+
+// Patients of the test doctor born 1935 to 1980 (the first six over sixty, eligible for influenza),
+// each vaccinated in the period with one of two influenza vaccines, or with a Covid vaccine; and
+// the clinic's municipality of the regional file.
+apptest::HostOptions practice(const QString &code1 = QStringLiteral("IADV"), const QString &code2 = QStringLiteral("ISUB"))
+{
+    apptest::HostOptions o = apptest::ssoHostOptions(apptest::doctor());
+    o.rows = [code1, code2](hostdemo::HostBuilder &b) {
+        for (int i = 0; i < kSurnames.size(); ++i) {
+            hostdemo::Patient p;
+            p.id = QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+            p.codiceFiscale = QStringLiteral("CF%1").arg(i, 2, 10, QLatin1Char('0')).leftJustified(16, QLatin1Char('X'));
+            p.cognome = kSurnames.at(i);
+            p.nome = QStringLiteral("Maria");
+            p.sesso = QStringLiteral("F");
+            p.dataNascita = QStringLiteral("%1-03-01").arg(1935 + 5 * i);
+            p.titolare = apptest::doctor().userId;
+            p.dataScelta = QStringLiteral("2000-01-01");
+            b.addPatient(p);
+            hostdemo::Vaccination v =
+                apptest::vaccination(p.id, i % 2 ? code1 : code2, QStringLiteral("2024-10-%1").arg(10 + i));
+            v.minsan = i % 2 ? QStringLiteral("012345678") : QStringLiteral("087654321");
+            b.addVaccination(v);
+        }
+        hostdemo::Municipality teramo;
+        teramo.istat = QStringLiteral("067041");
+        teramo.nome = QStringLiteral("Teramo");
+        teramo.siglaProvincia = QStringLiteral("TE");
+        teramo.regione = QStringLiteral("130");
+        b.addMunicipality(teramo);
+    };
+    return o;
+}
+
+// The scripted dialogs, with a look at the window each time a message box shows.
+class WatchingUi : public platform::ScriptedUi {
+public:
+    std::function<void(const platform::MessageBoxRequest &)> onBox;
+    int messageBox(const platform::MessageBoxRequest &request) override
+    {
+        if (onBox)
+            onBox(request);
+        return ScriptedUi::messageBox(request);
+    }
+};
+
+// The real message boxes and wait cursor; the save dialog answered from a queue, the PDF viewer
+// never started.
+class RealBoxes : public platform::QtUi {
+public:
+    QList<std::optional<QString>> saveAnswers;
+    QStringList exceptions;
+    std::optional<QString> saveFileName(const platform::SaveDialogRequest &) override
+    {
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+    }
+    void showException(const QString &message) override { exceptions << message; }
+    bool openWithDefaultApplication(const QString &) override { return true; }
+};
+
+// A renderer in place of FOP: it runs `onRender`, then writes a small PDF, or raises.
+class Renderer : public platform::MethodTableDispatch {
+public:
+    explicit Renderer(bool fails = false, std::function<void()> onRender = {})
+    {
+        addMethod(QStringLiteral("RenderToPath"), [fails, onRender](platform::OleArgs &args) -> platform::OleVariant {
+            if (onRender)
+                onRender();
+            if (fails)
+                throw platform::AutomationError(QStringLiteral("pagina troppo stretta"));
+            QFile pdf(arg(args, 1).toString());
+            if (pdf.open(QIODevice::WriteOnly))
+                pdf.write("%PDF-1.4 finto");
+            return platform::OleVariant();
+        });
+    }
+};
+
+// The main window shown, signed in on the practice, on a roaming folder and an output folder of its own.
+class Window : public windowtest::SignedInWindow {
+public:
+    explicit Window(platform::UiService *service, const apptest::HostOptions &options = practice())
+        : SignedInWindow(kNow, service)
+    {
+        qputenv("XDG_DATA_HOME", m_appData.path().toUtf8());
+        platform::setProgramDirectory(testsupport::runtimeDir());
+        makeHost(options);
+        signIn();
+        child<QDateTimeEdit>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
+        child<QDateTimeEdit>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
+        window->resize(920, 534);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the main window was not shown");
+    }
+    ~Window() { window.reset(); } // before the folders go
+
+    // A click near the left end: on a radio button's circle, inside a push button.
+    void click(const char *name)
+    {
+        QWidget *w = child<QWidget>(window.get(), name);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(8, w->width() / 2), w->height() / 2));
+    }
+    QString out(const QString &name) const { return m_out.filePath(name); }
+
+private:
+    QTemporaryDir m_appData;
+    QTemporaryDir m_out;
+};
+
+const QStringList kExports{"btn_Salva", "btn_save", "btn_save_csv", "btn_StampaVaccinabili", "btn_Salva_Vaccinabili"};
+
+QStringList enabledExports(TfrmMain *w)
+{
+    QStringList enabled;
+    for (const QString &name : kExports)
+        if (child<QPushButton>(w, qPrintable(name))->isEnabled())
+            enabled << name;
+    return enabled;
+}
+
+// What a grid shows: the surnames in row order, the current row, the bold titles.
+struct GridView {
+    QStringList surnames;
+    int row = -1;
+    QList<int> bold;
+    bool operator==(const GridView &) const = default;
+};
+
+GridView viewOf(QTableView *grid)
+{
+    auto *model = qobject_cast<ClientDataSetModel *>(grid->model());
+    GridView v;
+    const int c = model->columnOf(QStringLiteral("Cognome"));
+    for (int r = 0; r < model->rowCount(); ++r)
+        v.surnames << model->index(r, c).data().toString();
+    v.row = grid->currentIndex().row();
+    for (int col = 0; col < model->columnCount(); ++col) {
+        const QVariant font = model->headerData(col, Qt::Horizontal, Qt::FontRole);
+        if (font.isValid() && font.value<QFont>().bold())
+            v.bold << col;
+    }
+    return v;
+}
+
+QString describe(const GridView &v)
+{
+    return v.surnames.join(QLatin1Char(',')) + QStringLiteral(" row ") + QString::number(v.row) + QStringLiteral(" bold ")
+           + QString::number(v.bold.value(0, -1));
+}
+
+// Answers the clinic data dialog that the regional file opens, with the stored municipality.
+void answerClinicDialog()
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfrmDatiAmbulatorio *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *istat = child<QLineEdit>(dialog, "edt_comune_istat");
+        (void)QTest::qWaitFor([istat] { return !istat->text().isEmpty(); }, 5000);
+        child<QPushButton>(dialog, "Button1")->click();
+        if (dialog->isVisible())
+            child<QPushButton>(dialog, "Button2")->click();
+    });
+}
+
+} // namespace
+
+class TstExports : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void exportsFollowTheWalks_data();
+    void exportsFollowTheWalks();
+    void trueEmptyExtraction();
+    void gridKeptByExports_data();
+    void gridKeptByExports();
+    void questionGoneBeforeRendering();
+};
+
+void TstExports::initTestCase() { summarytest::registerObjects(); }
+
+void TstExports::exportsFollowTheWalks_data()
+{
+    QTest::addColumn<QStringList>("steps"); // clicked in order; "fail" makes the next load fail
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("Estrai") << QStringList{"btn_Carica"} << QStringList{"btn_Salva", "btn_save", "btn_save_csv"};
+    QTest::newRow("Estrai, another campaign and back")
+        << QStringList{"btn_Carica", "chk_pneumococco", "chk_influenza"} << QStringList{};
+    QTest::newRow("Estrai, another campaign") << QStringList{"btn_Carica", "chk_covid"} << QStringList{};
+    QTest::newRow("Estrai, another campaign, Estrai")
+        << QStringList{"btn_Carica", "chk_covid", "btn_Carica"} << QStringList{"btn_Salva", "btn_save"};
+    QTest::newRow("Estrai, vitamin-D view") << QStringList{"btn_Carica", "chk_influenza_vit_D"} << QStringList{"btn_save"};
+    QTest::newRow("Estrai, vitamin-D view and back")
+        << QStringList{"btn_Carica", "chk_influenza_vit_D", "chk_influenza"} << QStringList{"btn_Salva", "btn_save", "btn_save_csv"};
+    QTest::newRow("Estrai NO VAX") << QStringList{"btn_EstraiNoVax"} << QStringList{"btn_save"};
+    QTest::newRow("Estrai that fails") << QStringList{"btn_Carica", "fail", "btn_Carica"} << QStringList{};
+    QTest::newRow("Vaccinabili") << QStringList{"btn_vaccinabili"} << QStringList{"btn_StampaVaccinabili", "btn_Salva_Vaccinabili"};
+    QTest::newRow("Vaccinabili, another campaign")
+        << QStringList{"btn_vaccinabili", "chk_pneumococco"} << QStringList{};
+    QTest::newRow("Vaccinabili, another campaign, Vaccinabili")
+        << QStringList{"btn_vaccinabili", "chk_pneumococco", "btn_vaccinabili"}
+        << QStringList{"btn_StampaVaccinabili", "btn_Salva_Vaccinabili"};
+    QTest::newRow("Vaccinabili, then Estrai") << QStringList{"btn_vaccinabili", "btn_Carica"}
+                                              << QStringList{"btn_Salva", "btn_save", "btn_save_csv"};
+    QTest::newRow("Vaccinabili that fails") << QStringList{"btn_vaccinabili", "fail", "btn_vaccinabili"} << QStringList{};
+}
+
+void TstExports::exportsFollowTheWalks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, enabled);
+    WatchingUi ui;
+    Window f(&ui);
+    TfrmMain *w = f.window.get();
+    for (const QString &step : steps) {
+        if (step == u"fail") {
+            hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("carica"));
+            hostserver::TestControl::injectError(QStringLiteral("carica"));
+        }
+        else
+            f.click(qPrintable(step));
+    }
+    QCOMPARE(ui.exceptions().size(), steps.contains(QStringLiteral("fail")) ? 1 : 0);
+    QCOMPARE(enabledExports(w), enabled);
+
+    // A button that is off writes nothing when clicked: no dialog, no box, no file.
+    ui.clear();
+    for (const QString &name : kExports) {
+        if (enabled.contains(name))
+            continue;
+        QPushButton *button = child<QPushButton>(w, qPrintable(name));
+        button->setVisible(true); // shown or not, a click on it does nothing
+        ui.saveAnswers << f.out(name + QStringLiteral(".out"));
+        answerClinicDialog();
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QVERIFY2(!QFileInfo::exists(f.out(name + QStringLiteral(".out"))), qPrintable(name));
+    }
+    QVERIFY2(ui.calls.isEmpty(), qPrintable(QString::number(ui.calls.size())));
+}
+
+void TstExports::trueEmptyExtraction()
+{
+    // A host without vaccinations: the extraction truly finds none, and says so in its summary.
+    apptest::HostOptions o = apptest::ssoHostOptions(apptest::doctor());
+    WatchingUi ui;
+    Window f(&ui, o);
+    TfrmMain *w = f.window.get();
+    if (QStandardPaths::findExecutable(QStringLiteral("fop")).isEmpty())
+        QSKIP("Apache FOP is not installed");
+    f.click("btn_Carica");
+    QVERIFY2(ui.exceptions().isEmpty(), qPrintable(ui.exceptions().join(QLatin1Char('\n'))));
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 0);
+    QCOMPARE(enabledExports(w), (QStringList{"btn_Salva", "btn_save", "btn_save_csv"}));
+    ui.saveAnswers << f.out(QStringLiteral("vuoto.pdf"));
+    ui.messageBoxAnswers << platform::IDNO; // no workbook
+    f.click("btn_Salva");
+    QVERIFY2(ui.exceptions().isEmpty(), qPrintable(ui.exceptions().join(QLatin1Char('\n'))));
+    QCOMPARE(summarytest::xpath(w->FileXml(), QStringLiteral("count(/vaccinazioni/Tipo)")), QStringLiteral("0"));
+    QVERIFY(summarytest::pdfText(f.out(QStringLiteral("vuoto.pdf"))).contains(QStringLiteral("Nessuna vaccinazione nel periodo.")));
+}
+
+void TstExports::gridKeptByExports_data()
+{
+    QTest::addColumn<QString>("campaign");
+    QTest::addColumn<QString>("walk");
+    QTest::addColumn<QString>("exportButton");
+    QTest::addColumn<QString>("end"); // "done", "cancelled" (the first save dialog), "failed"
+    const struct {
+        const char *name, *campaign, *walk, *button;
+    } exports[] = {
+        {"Riepilogo... and its workbook", "chk_influenza", "btn_Carica", "btn_Salva"},
+        {"Riepilogo..., list form", "chk_covid", "btn_Carica", "btn_Salva"},
+        {"Salva Excel ...", "chk_influenza", "btn_Carica", "btn_save"},
+        {"Salva Excel ..., list form", "chk_covid", "btn_Carica", "btn_save"},
+        {"Salva [CSV]...", "chk_influenza", "btn_Carica", "btn_save_csv"},
+        {"Stampa...", "chk_influenza", "btn_vaccinabili", "btn_StampaVaccinabili"},
+        {"Salva Excel... of the eligible", "chk_influenza", "btn_vaccinabili", "btn_Salva_Vaccinabili"},
+    };
+    for (const auto &e : exports) {
+        for (const char *end : {"done", "cancelled", "failed"})
+            QTest::addRow("%s, %s", e.name, end) << e.campaign << e.walk << e.button << end;
+    }
+}
+
+void TstExports::gridKeptByExports()
+{
+    QFETCH(QString, campaign);
+    QFETCH(QString, walk);
+    QFETCH(QString, exportButton);
+    QFETCH(QString, end);
+    WatchingUi ui;
+    Window f(&ui, practice(campaign == u"chk_covid" ? QStringLiteral("CO01") : QStringLiteral("IADV"),
+                           campaign == u"chk_covid" ? QStringLiteral("CO02") : QStringLiteral("ISUB")));
+    TfrmMain *w = f.window.get();
+    w->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<Renderer>(end == u"failed"))));
+    w->Quenbrik()->set_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio"), QStringLiteral("067041"));
+    if (campaign != u"chk_influenza")
+        f.click(qPrintable(campaign));
+    f.click(qPrintable(walk));
+    QVERIFY(ui.exceptions().isEmpty());
+    auto *grid = child<QTableView>(w, walk == u"btn_vaccinabili" ? "GridPazienti" : "GridQuorvel");
+    auto *model = qobject_cast<ClientDataSetModel *>(grid->model());
+    QVERIFY(model->rowCount() >= 5);
+
+    // Sorted by a click on "Cognome", standing on the fifth row.
+    QHeaderView *header = grid->horizontalHeader();
+    const int cognome = model->columnOf(QStringLiteral("Cognome"));
+    grid->scrollTo(model->index(0, cognome));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(cognome) + 5, header->height() / 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(4, cognome)).center());
+    const GridView before = viewOf(grid);
+    QCOMPARE(before.row, 4);
+    QCOMPARE(before.bold, QList<int>{cognome});
+    QStringList sorted = before.surnames;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(before.surnames, sorted);
+
+    // What the grid shows while each box is up, and after the export.
+    QStringList seenAtBoxes;
+    ui.onBox = [&](const platform::MessageBoxRequest &box) {
+        if (!(viewOf(grid) == before))
+            seenAtBoxes << box.text + QStringLiteral(": ") + describe(viewOf(grid));
+    };
+    const QString folder = end == u"failed" ? QStringLiteral("manca/") : QString();
+    if (end != u"cancelled") {
+        ui.saveAnswers << f.out(folder + QStringLiteral("primo")) << f.out(folder + QStringLiteral("secondo.xls"));
+        ui.messageBoxAnswers << platform::IDYES; // the workbook by band after the summary
+    }
+    if (exportButton == u"btn_save_csv")
+        answerClinicDialog();
+    f.click(qPrintable(exportButton));
+
+    QVERIFY2(seenAtBoxes.isEmpty(), qPrintable(seenAtBoxes.join(QLatin1Char('\n'))));
+    QCOMPARE(describe(viewOf(grid)), describe(before));
+    QVERIFY(!ui.waitCursorOn);
+    // Something was done indeed: a file, or a box that told the failure.
+    if (end == u"done")
+        QVERIFY(QFileInfo::exists(f.out(QStringLiteral("primo"))) || QFileInfo::exists(f.out(QStringLiteral("primo.pdf")))
+                || QFileInfo::exists(f.out(QStringLiteral("primo.xls"))));
+    if (end == u"failed")
+        QVERIFY2(!ui.messageBoxes().isEmpty(), qPrintable(ui.exceptions().join(QLatin1Char('\n'))));
+}
+
+void TstExports::questionGoneBeforeRendering()
+{
+    RealBoxes ui;
+    Window f(&ui);
+    TfrmMain *w = f.window.get();
+    f.click("btn_Carica");
+    QVERIFY(ui.exceptions.isEmpty());
+
+    // The window's paints after the question's "Sì"; what the renderer finds when it starts.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w->installEventFilter(&counter);
+    QString question;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        question = box->text();
+        QPushButton *yes = qobject_cast<QPushButton *>(box->button(QMessageBox::Yes));
+        counter.paints = 0;
+        QTest::mouseClick(yes, Qt::LeftButton);
+    });
+    answer.start();
+    bool boxShown = true, waitCursor = false;
+    int paintsBeforeRender = -1;
+    w->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<Renderer>(false, [&] {
+        boxShown = false;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            boxShown = boxShown || (qobject_cast<QMessageBox *>(top) && top->isVisible());
+        waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        paintsBeforeRender = counter.paints;
+    }))));
+    ui.saveAnswers << f.out(QStringLiteral("riepilogo.pdf")); // the band workbook's dialog is then cancelled
+    f.click("btn_Salva");
+
+    QCOMPARE(question, QStringLiteral("Salvo anche formato excel?"));
+    QVERIFY(!boxShown);
+    QVERIFY(waitCursor);
+    QVERIFY2(paintsBeforeRender > 0, qPrintable(QString::number(paintsBeforeRender)));
+    QVERIFY(QFileInfo::exists(f.out(QStringLiteral("riepilogo.pdf"))));
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(ui.exceptions.isEmpty());
+}
+
+QTEST_MAIN(TstExports)
+#include "tst_exports.moc"
