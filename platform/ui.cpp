@@ -61,7 +61,7 @@ UiService *g_service = nullptr;
 bool haveWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 // A message box that, like the Windows one, closes on Escape or the title-bar button only when it
-// has a Cancel button (or is a lone OK).
+// has a Cancel or No button (or is a lone OK).
 class WindowsMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -98,7 +98,8 @@ ButtonSet buttonsFor(int flags)
     case mb::OKCANCEL: return {{B::Ok, B::Cancel}, B::Cancel};
     case mb::ABORTRETRYIGNORE: return {{B::Abort, B::Retry, B::Ignore}, B::NoButton};
     case mb::YESNOCANCEL: return {{B::Yes, B::No, B::Cancel}, B::Cancel};
-    case mb::YESNO: return {{B::Yes, B::No}, B::NoButton};
+    // Esc on a question answers it "No", as a doctor expects of a Yes/No box.
+    case mb::YESNO: return {{B::Yes, B::No}, B::No};
     case mb::RETRYCANCEL: return {{B::Retry, B::Cancel}, B::Cancel};
     default: return {{B::Ok}, B::Ok};
     }
