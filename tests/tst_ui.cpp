@@ -277,9 +277,11 @@ void TstUi::qtMessageBox_data()
     QTest::newRow("YESNOCANCEL question") << (mb::YESNOCANCEL | mb::ICONQUESTION) << false
                                          << int(B::Yes | B::No | B::Cancel) << int(B::Question) << IDCANCEL << 0
                                          << 0;
+    // Esc answers a question "No".
     QTest::newRow("YESNO error system-modal") << (mb::YESNO | mb::ICONERROR | mb::SYSTEMMODAL) << false
-                                              << int(B::Yes | B::No) << int(B::Critical) << 0 << int(B::No)
-                                              << IDNO;
+                                              << int(B::Yes | B::No) << int(B::Critical) << IDNO << 0 << 0;
+    QTest::newRow("YESNO, owned, as \"Salvo anche formato excel?\"")
+        << mb::YESNO << true << int(B::Yes | B::No) << int(B::NoIcon) << IDNO << 0 << 0;
     QTest::newRow("RETRYCANCEL") << mb::RETRYCANCEL << false << int(B::Retry | B::Cancel) << int(B::NoIcon)
                                  << IDCANCEL << 0 << 0;
 }
