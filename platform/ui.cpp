@@ -13,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 namespace platform {
@@ -172,6 +173,11 @@ std::optional<QString> QtUi::saveFileName(const SaveDialogRequest &request)
     if (!haveWidgets())
         return std::nullopt;
     QFileDialog dialog(request.owner, request.title, resolveDialogFolder(request.initialDir));
+    // Resizable within the screen: a window manager must not be handed an unbounded maximum.
+    if (const QScreen *screen = request.owner ? request.owner->screen() : QGuiApplication::primaryScreen()) {
+        dialog.setMaximumSize(screen->availableGeometry().size());
+        dialog.resize(dialog.sizeHint().boundedTo(dialog.maximumSize()));
+    }
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = qtNameFilters(request.filter);

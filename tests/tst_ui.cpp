@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -371,9 +372,12 @@ void TstUi::qtSaveDialog()
     QStringList filters;
     bool noConfirm = false;
     bool prompted = false;
+    bool withinScreen = false;
     QPointer<QTimer> promptWatch;
     onNextModal<QFileDialog>([&](QFileDialog *d) {
         title = d->windowTitle();
+        const QSize area = d->screen()->availableGeometry().size();
+        withinScreen = d->maximumSize().boundedTo(area) == d->maximumSize() && d->size().boundedTo(area) == d->size();
         filters = d->nameFilters();
         suffix = d->defaultSuffix();
         directory = d->directory().absolutePath();
@@ -393,6 +397,8 @@ void TstUi::qtSaveDialog()
     setCurrentDirectory(previous);
 
     QCOMPARE(title, request.title);
+    // Resizable, but never beyond the screen's free area: no unbounded maximum for the window manager.
+    QVERIFY(withinScreen);
     QCOMPARE(filters, (QStringList{"File Excel (*.xls)", "Tutti i file (*)"}));
     QCOMPARE(suffix, QStringLiteral("xls"));
     QCOMPARE(directory, QDir(folder).canonicalPath());
