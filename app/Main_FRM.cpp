@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 
 TfrmMain *frmMain = nullptr;
 
@@ -136,6 +139,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
         connect(g.model, &platform::ClientDataSetModel::titleClicked, this,
                 [this, grid = g.grid](int column) { GridQuorvelTitleClick(grid, column); });
     }
+    // Enter presses the focused button, as in the dialogs.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(true);
     FSaveDialog.defaultExt = QStringLiteral("pdf");
     FSaveDialog.filter = QStringLiteral("PDF file|*.pdf");
     FSaveDialog.overwritePrompt = true;
@@ -260,6 +266,36 @@ QList<QWidget *> TfrmMain::ControlliDelCammino() const
             f.cbx_newmode, f.rbEsecutore, f.rbTitolare, f.edt_coorte1, f.edt_coorte2, f.btn_vaccinabili,
             f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili, f.btn_Carica, f.btn_EstraiNoVax, f.btn_Salva,
             f.btn_save, f.btn_save_csv, f.Button1};
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        FitToScreen();
+    } else if (m_frameFitPending && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()
+               && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        m_frameFitPending = false;
+        FitToScreen();
+    }
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::FitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize fitted = size().boundedTo(area.size().shrunkBy(frame)).expandedTo(minimumSize());
+    if (fitted != size())
+        resize(fitted);
+    // A top-level window's position is its frame's.
+    const QRect outer(pos(), fitted.grownBy(frame));
+    const QPoint inside(qBound(area.left(), outer.left(), qMax(area.left(), area.right() + 1 - outer.width())),
+                        qBound(area.top(), outer.top(), qMax(area.top(), area.bottom() + 1 - outer.height())));
+    if (inside != outer.topLeft())
+        move(inside);
 }
 
 void TfrmMain::btn_EsciClick() { close(); }

@@ -182,9 +182,14 @@ public slots:
     void edt_coorte2Change();
     void GridQuorvelTitleClick(QTableView *grid, int column);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     // ---- start-up ----
     void FormCreate();
+    // Shrinks the window to the screen's free area (not below its minimum size) and moves it inside.
+    void FitToScreen();
     bool SignIn();
     // The packed file version of a file of the host installation folder; 0 when the file is
     // missing or has no version. Raises when the file system object fails.
@@ -299,6 +304,8 @@ private:
 
     // ---- state ----
     std::unique_ptr<Ui::frmMain> m_ui;
+    // The window manager's frame is known only once the window is on screen: fitted again then.
+    bool m_frameFitPending = true;
     std::unique_ptr<TFascia> FFascia;
     std::shared_ptr<Tzt_wrap_quenbrik> FQuenbrik;
     std::shared_ptr<TUser> FUser;

@@ -210,6 +210,7 @@ void TfrmMain::AggiornaLabelDottore()
 {
     const QString inizio = m_ui->rbEsecutore->isChecked() ? QStringLiteral("Vaccinazioni eseguite da ")
                                                            : QStringLiteral("Vaccinazioni dei pazienti di ");
-    m_ui->lbl_dottore->setText(inizio + User()->CognomeMedico() + QStringLiteral(" ") + User()->NomeMedico()
-                               + QStringLiteral(" cf: ") + User()->CodiceFiscale());
+    // A long name gives way; the fiscal code is always shown whole.
+    m_ui->lbl_dottore->setParts(inizio + User()->CognomeMedico() + QStringLiteral(" ") + User()->NomeMedico(),
+                                QStringLiteral(" cf: ") + User()->CodiceFiscale());
 }

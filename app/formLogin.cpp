@@ -6,7 +6,6 @@
 #include "platform/ui.h"
 #include "ui_formLogin.h"
 
-#include <QKeyEvent>
 #include <QScreen>
 
 static void initAppResources() { Q_INIT_RESOURCE(app); }
@@ -16,10 +15,11 @@ TfrmLogin::TfrmLogin(QWidget *owner) : QDialog(owner), m_ui(std::make_unique<Ui:
     initAppResources();
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
     // The status bar's one panel.
     m_ui->StatusBar1->addWidget(m_ui->StatusBar1Panel, 1);
     m_ui->editPassword->setFocus();
+    // The layout fixes the size to the content, at any font and scale.
+    adjustSize();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
@@ -42,18 +42,14 @@ void TfrmLogin::ButtonOkClick()
     if (FQuenbrik)
         admitted = login::proceed(m_ui->editUtente->text(), m_ui->editPassword->text(), *FUser, *FQuenbrik);
     platform::ui().setWaitCursor(false);
-    if (admitted)
+    if (admitted) {
         accept();
+        return;
+    }
+    // The refusal has been read: what is typed next replaces the password.
+    m_ui->editPassword->setFocus();
+    m_ui->editPassword->selectAll();
 }
 
 void TfrmLogin::ButtonAnnullaClick() { reject(); }
 
-void TfrmLogin::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the dialog: only "Annulla" or the window's close button do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

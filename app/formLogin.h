@@ -28,9 +28,6 @@ public slots:
     void ButtonOkClick();
     void ButtonAnnullaClick();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     std::unique_ptr<Ui::frmLogin> m_ui;
     std::shared_ptr<TUser> FUser;

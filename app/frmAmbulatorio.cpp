@@ -18,6 +18,9 @@ TfrmDatiAmbulatorio::TfrmDatiAmbulatorio(QWidget *owner)
     : QDialog(owner), m_ui(std::make_unique<Ui::frmDatiAmbulatorio>())
 {
     m_ui->setupUi(this);
+    // The layout fixes the size to the content, at any font and scale, before the window exists:
+    // a window manager must never see the unbounded maximum of an unlaid-out form.
+    adjustSize();
 }
 
 TfrmDatiAmbulatorio::~TfrmDatiAmbulatorio() = default;

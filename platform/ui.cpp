@@ -13,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 namespace platform {
@@ -61,7 +62,7 @@ UiService *g_service = nullptr;
 bool haveWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 // A message box that, like the Windows one, closes on Escape or the title-bar button only when it
-// has a Cancel button (or is a lone OK).
+// has a Cancel or No button (or is a lone OK).
 class WindowsMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -98,7 +99,8 @@ ButtonSet buttonsFor(int flags)
     case mb::OKCANCEL: return {{B::Ok, B::Cancel}, B::Cancel};
     case mb::ABORTRETRYIGNORE: return {{B::Abort, B::Retry, B::Ignore}, B::NoButton};
     case mb::YESNOCANCEL: return {{B::Yes, B::No, B::Cancel}, B::Cancel};
-    case mb::YESNO: return {{B::Yes, B::No}, B::NoButton};
+    // Esc on a question answers it "No", as a doctor expects of a Yes/No box.
+    case mb::YESNO: return {{B::Yes, B::No}, B::No};
     case mb::RETRYCANCEL: return {{B::Retry, B::Cancel}, B::Cancel};
     default: return {{B::Ok}, B::Ok};
     }
@@ -171,6 +173,11 @@ std::optional<QString> QtUi::saveFileName(const SaveDialogRequest &request)
     if (!haveWidgets())
         return std::nullopt;
     QFileDialog dialog(request.owner, request.title, resolveDialogFolder(request.initialDir));
+    // Resizable within the screen: a window manager must not be handed an unbounded maximum.
+    if (const QScreen *screen = request.owner ? request.owner->screen() : QGuiApplication::primaryScreen()) {
+        dialog.setMaximumSize(screen->availableGeometry().size());
+        dialog.resize(dialog.sizeHint().boundedTo(dialog.maximumSize()));
+    }
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = qtNameFilters(request.filter);

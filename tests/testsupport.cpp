@@ -1,8 +1,14 @@
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -74,3 +80,25 @@ ReadOnlyFolder::~ReadOnlyFolder()
 }
 
 } // namespace testsupport
+
+void testsupport::verifyDialogFits(QWidget *dialog)
+{
+    const QRect area = dialog->screen()->availableGeometry();
+    const QSize hint = dialog->sizeHint();
+    QVERIFY(hint.isValid());
+    QCOMPARE(dialog->minimumSize(), hint);
+    QCOMPARE(dialog->maximumSize(), hint);
+    QCOMPARE(dialog->size(), hint);
+    QVERIFY2(hint.width() <= area.width() && hint.height() <= area.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(hint.width()).arg(hint.height()).arg(area.width()).arg(area.height())));
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != dialog || w->parentWidget() != dialog)
+            continue;
+        QVERIFY2(dialog->rect().contains(w->geometry()), qPrintable(w->objectName()));
+    }
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        const bool captioned = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w);
+        if (captioned && w->isVisible())
+            QVERIFY2(w->width() >= w->minimumSizeHint().width(), qPrintable(w->objectName()));
+    }
+}

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace testsupport {
 // A path of the source tree, e.g. source("xslt/Quorvel_to_pdf.xsl").
 QString source(const QString &relative);
@@ -33,4 +35,8 @@ private:
     QString m_path;
     bool m_overrideSetAside = false;
 };
+
+// A shown dialog laid out to its content: its size fixed to its size hint, within the free area of
+// its screen, and every visible part inside it with its text whole.
+void verifyDialogFits(QWidget *dialog);
 } // namespace testsupport

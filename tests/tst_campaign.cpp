@@ -3,6 +3,7 @@
 #include "app/user.h"
 #include "campaign_window.h"
 #include "platform/dataset/ClientDataSetModel.h"
+#include "platform/elidedlabel.h"
 
 #include <QDateTimeEdit>
 #include <QFont>
@@ -103,6 +104,8 @@ private slots:
     void titleClickMovesBoldTitle();
     void titleClickIndexOfTheOtherGrid();
     void doctorLine();
+    void doctorLineKeepsTheFiscalCode_data();
+    void doctorLineKeepsTheFiscalCode();
     void campaignYearFollowsPeriodStart();
 
 private:
@@ -456,6 +459,54 @@ void TstCampaign::doctorLine()
     QCOMPARE(f.lbl_dottore->text(), QStringLiteral("Vaccinazioni dei pazienti di ") + doctor);
     f.rbEsecutore->click();
     QCOMPARE(f.lbl_dottore->text(), QStringLiteral("Vaccinazioni eseguite da ") + doctor);
+}
+
+void TstCampaign::doctorLineKeepsTheFiscalCode_data()
+{
+    QTest::addColumn<int>("nameLength"); // surname, blank and first name
+    QTest::addColumn<int>("width");      // of the window
+    QTest::addColumn<bool>("mustElide"); // the whole line cannot fit
+    QTest::newRow("short name, design width") << 14 << 920 << false;
+    QTest::newRow("38 characters, design width") << 38 << 920 << false;
+    QTest::newRow("38 characters, smallest width") << 38 << 850 << false;
+    QTest::newRow("60 characters, smallest width") << 60 << 850 << true;
+}
+
+void TstCampaign::doctorLineKeepsTheFiscalCode()
+{
+    QFETCH(int, nameLength);
+    QFETCH(int, width);
+    QFETCH(bool, mustElide);
+    hostdemo::User doctor = apptest::doctor();
+    doctor.codiceRegione = QStringLiteral("130");
+    doctor.nome = QStringLiteral("Giuseppe");
+    doctor.cognome = QStringLiteral("Bevilacqua Dell'Acqua Santambrogio Fontanarossa Vallelunga Rossi")
+                         .left(nameLength - 1 - doctor.nome.size());
+    TfrmMain *w = start(apptest::ssoHostOptions(doctor));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(width, 534);
+    QTRY_COMPARE(w->width(), width);
+    auto *line = apptest::child<platform::ElidedLabel>(w, "lbl_dottore");
+    const QString tail = QStringLiteral(" cf: ") + doctor.codiceFiscale;
+    const QString whole = QStringLiteral("Vaccinazioni eseguite da ") + doctor.cognome + QStringLiteral(" ") + doctor.nome + tail;
+    QCOMPARE(line->text(), whole);
+    QCOMPARE(line->toolTip(), whole);
+    // What is drawn fits the label, which fits the window, and ends with the whole fiscal code.
+    const QString shown = line->shownText();
+    QVERIFY2(shown.endsWith(tail), qPrintable(shown));
+    const bool fits = line->fontMetrics().horizontalAdvance(whole) <= line->contentsRect().width();
+    QCOMPARE(shown == whole, fits);
+    if (!fits)
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    if (mustElide)
+        QVERIFY(!fits);
+    QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width(), qPrintable(shown));
+    QVERIFY(w->rect().contains(QRect(line->mapTo(w, QPoint(0, 0)), line->size())));
+    // The buttons keep their place at the right, clear of the line.
+    const QRect vaccinabili(apptest::child<QPushButton>(w, "btn_vaccinabili")->mapTo(w, QPoint(0, 0)),
+                            apptest::child<QPushButton>(w, "btn_vaccinabili")->size());
+    QVERIFY(!vaccinabili.intersects(QRect(line->mapTo(w, QPoint(0, 0)), line->size())));
 }
 
 void TstCampaign::campaignYearFollowsPeriodStart()

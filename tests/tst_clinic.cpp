@@ -5,6 +5,7 @@
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/ui.h"
 #include "tests/scriptedui.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -94,6 +95,8 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void dialogFitsTheScreen();
+    void tabSkipsTheReadOnlyName();
     void storedMunicipality_data();
     void storedMunicipality();
     void lookedUpTownSurvivesReactivation();
@@ -192,6 +195,37 @@ int TstClinic::runModal(TfrmDatiAmbulatorio &dialog, const std::function<void(Tf
     if (!ran)
         qWarning("modal step did not run");
     return result;
+}
+
+void TstClinic::dialogFitsTheScreen()
+{
+    startHost(QStringLiteral("066049"));
+    auto dialog = openDialog();
+    testsupport::verifyDialogFits(dialog.get());
+    // What the window manager is told: no unbounded maximum, the same size before and after showing.
+    auto fresh = newDialog();
+    QCOMPARE(fresh->maximumSize(), fresh->sizeHint());
+    QCOMPARE(fresh->size(), dialog->size());
+}
+
+void TstClinic::tabSkipsTheReadOnlyName()
+{
+    startHost(QStringLiteral("066049"));
+    auto dialog = openDialog();
+    auto *cerca = part<QLineEdit>(dialog.get(), "edt_rampa");
+    cerca->setFocus();
+    QTRY_VERIFY(cerca->hasFocus());
+    QTest::keyClicks(cerca, QStringLiteral("Atri"));
+    QCOMPARE(textOf(dialog.get(), "edt_Comune"), QStringLiteral("Atri"));
+    // From the search box Tab goes straight to "OK", and back.
+    QTest::keyClick(cerca, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(part<QPushButton>(dialog.get(), "Button1")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(part<QPushButton>(dialog.get(), "Button2")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cerca));
+    QCOMPARE(part<QLineEdit>(dialog.get(), "edt_Comune")->focusPolicy(), Qt::NoFocus);
 }
 
 void TstClinic::storedMunicipality_data()

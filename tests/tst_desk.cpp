@@ -1,7 +1,8 @@
 // The main window as the doctor meets it on a machine whose locale is not Italian (this suite runs
 // under the C locale): the date pickers take a date typed in one go, their calendars and the
 // standard buttons speak Italian; after a load the grids show readable columns from their first row; the bold title
-// follows the order of the rows across extractions.
+// follows the order of the rows across extractions; the keyboard moves in and out of the grids and
+// Enter presses the focused button.
 #include "campaign_window.h"
 #include "host/demo/codicefiscale.h"
 #include "platform/dataset/ClientDataSetModel.h"
@@ -111,6 +112,10 @@ private slots:
     void gridAfterALoad();
     void boldTitleFollowsTheOrder_data();
     void boldTitleFollowsTheOrder();
+    void tabLeavesTheGrid_data();
+    void tabLeavesTheGrid();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
 private:
     TfrmMain *start();
@@ -327,3 +332,73 @@ int main(int argc, char *argv[])
 }
 
 #include "tst_desk.moc"
+
+void TstDesk::tabLeavesTheGrid_data() { gridAfterALoad_data(); }
+
+void TstDesk::tabLeavesTheGrid()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, grid);
+    TfrmMain *w = start();
+    auto *view = apptest::child<QTableView>(w, grid.toLatin1());
+    auto *load = apptest::child<QPushButton>(w, button.toLatin1());
+    auto *esci = apptest::child<QPushButton>(w, "btn_Esci");
+    load->setFocus();
+    QTRY_VERIFY(load->hasFocus());
+    QTest::keyClick(load, Qt::Key_Space);
+    QCOMPARE(view->model()->rowCount(), kPatients);
+
+    // Into the grid from "Esci".
+    esci->setFocus();
+    QTRY_VERIFY(esci->hasFocus());
+    QTest::keyClick(esci, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+    // The arrows and the page keys move inside it.
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), 1);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QVERIFY(view->currentIndex().row() > 1);
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+    const QModelIndex current = view->currentIndex();
+
+    // Tab goes on to the first control of the window, Shift+Tab back to "Esci"; the current cell stays.
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(apptest::child<QRadioButton>(w, "chk_influenza")));
+    QCOMPARE(view->currentIndex(), current);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view));
+    QTest::keyClick(view, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(esci));
+    QCOMPARE(view->currentIndex(), current);
+}
+
+void TstDesk::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("grid"); // filled by the button; empty: the button closes the window
+    QTest::newRow("Return on Estrai") << "btn_Carica" << int(Qt::Key_Return) << "GridQuorvel";
+    QTest::newRow("keypad Enter on Vaccinabili") << "btn_vaccinabili" << int(Qt::Key_Enter) << "GridPazienti";
+    QTest::newRow("Return on Esci") << "btn_Esci" << int(Qt::Key_Return) << "";
+}
+
+void TstDesk::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, grid);
+    TfrmMain *w = start();
+    auto *pressed = apptest::child<QPushButton>(w, button.toLatin1());
+    pressed->setFocus();
+    QTRY_VERIFY(pressed->hasFocus());
+    QTest::keyClick(pressed, Qt::Key(key));
+    QVERIFY(m_fixture->ui().exceptions().isEmpty());
+    if (grid.isEmpty()) {
+        QVERIFY(!w->isVisible());
+    } else {
+        QVERIFY(w->isVisible());
+        QCOMPARE(apptest::child<QTableView>(w, grid.toLatin1())->model()->rowCount(), kPatients);
+    }
+}

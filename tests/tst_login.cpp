@@ -2,6 +2,7 @@
 #include "app/login.h"
 #include "app/user.h"
 #include "bridge/zt_wrap_quenbrik.h"
+#include "testsupport.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -56,11 +57,14 @@ private slots:
     void cleanup();
 
     void dialogLayout();
+    void dialogFitsTheScreen();
     void dialogAccepts();
     void dialogRefuses_data();
     void dialogRefuses();
+    void dialogCancelAndEscape_data();
     void dialogCancelAndEscape();
     void enterConfirms();
+    void refusedPasswordIsRetyped();
 
     void ssoSwitch_data();
     void ssoSwitch();
@@ -99,8 +103,10 @@ void TstLogin::dialogLayout()
 {
     TfrmLogin dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Quorvel"));
-    QCOMPARE(dialog.size(), QSize(301, 159));
-    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    // Laid out to its content rather than to a fixed design size (301 by 159 at the default font).
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    testsupport::verifyDialogFits(&dialog);
     QCOMPARE(apptest::child<QLabel>(&dialog, "labelUtente")->text(), QStringLiteral("Utente"));
     QVERIFY(apptest::child<QLabel>(&dialog, "labelUtente")->font().bold());
     QCOMPARE(apptest::child<QLabel>(&dialog, "labelPassword")->text(), QStringLiteral("Password"));
@@ -115,8 +121,6 @@ void TstLogin::dialogLayout()
     QCOMPARE(panel->text(), QStringLiteral(" Inserire Nome Utente e Password di Zeltraco"));
     // The last user name is proposed; the password field has the focus.
     QCOMPARE(apptest::child<QLineEdit>(&dialog, "editUtente")->text(), QStringLiteral("rossi"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::setActiveWindow(&dialog);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(apptest::child<QLineEdit>(&dialog, "editPassword")));
     // Tab order: password, OK, Annulla, user.
@@ -187,17 +191,42 @@ void TstLogin::dialogRefuses()
     QCOMPARE(dialog.User()->CodiceMedico(), QStringLiteral("MRSSGPP"));
 }
 
+void TstLogin::dialogFitsTheScreen()
+{
+    TfrmLogin dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    testsupport::verifyDialogFits(&dialog);
+}
+
+void TstLogin::dialogCancelAndEscape_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Annulla") << QStringLiteral("button");
+    QTest::newRow("Esc in the password") << QStringLiteral("escape");
+    QTest::newRow("Esc on Annulla") << QStringLiteral("escape on Annulla");
+}
+
 void TstLogin::dialogCancelAndEscape()
 {
+    QFETCH(QString, how);
     Tzt_wrap_quenbrik bridge;
     TfrmLogin dialog;
     dialog.SetQuenbrik(&bridge);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClick(apptest::child<QLineEdit>(&dialog, "editPassword"), Qt::Key_Escape);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(dialog.isVisible());
-    apptest::child<QPushButton>(&dialog, "ButtonAnnulla")->click();
+    auto *password = apptest::child<QLineEdit>(&dialog, "editPassword");
+    auto *annulla = apptest::child<QPushButton>(&dialog, "ButtonAnnulla");
+    QTest::keyClicks(password, QStringLiteral("segreta"));
+    if (how == QLatin1String("button")) {
+        QTest::mouseClick(annulla, Qt::LeftButton);
+    } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(password, Qt::Key_Escape);
+    } else {
+        annulla->setFocus();
+        QTest::keyClick(annulla, Qt::Key_Escape);
+    }
+    // Esc cancels as "Annulla" does: no sign-in is tried.
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.User());
@@ -227,6 +256,30 @@ void TstLogin::enterConfirms()
     QVERIFY(!second.isVisible());
     QCOMPARE(second.result(), int(QDialog::Rejected));
     QVERIFY(!second.User());
+}
+
+void TstLogin::refusedPasswordIsRetyped()
+{
+    Tzt_wrap_quenbrik bridge;
+    TfrmLogin dialog;
+    dialog.SetQuenbrik(&bridge);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    auto *password = apptest::child<QLineEdit>(&dialog, "editPassword");
+    QTRY_VERIFY(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("sbagliata"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QCOMPARE(boxTexts(**m_ui), QStringList{kRefused});
+    QVERIFY(dialog.isVisible());
+    // After the refusal the wrong password is selected in the focused box: typing replaces it.
+    QVERIFY(password->hasFocus());
+    QCOMPARE(password->selectedText(), QStringLiteral("sbagliata"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("segreta"));
+    QCOMPARE(password->text(), QStringLiteral("segreta"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.User()->CodiceMedico(), QStringLiteral("MRSSGPP"));
 }
 
 void TstLogin::ssoSwitch_data()

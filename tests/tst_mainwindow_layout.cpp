@@ -1,5 +1,7 @@
-// The main window as the doctor sees it after signing in: nothing overlaps and no caption is cut,
-// at the design size and at the smallest size. With ZT_SCREENSHOT set, the window at its design
+// The main window as the doctor sees it after signing in: it opens within the screen's free area,
+// nothing overlaps and no caption is cut, at the design size and at the smallest size. The suite
+// also runs on a 1366x768 screen at 144 dpi (the screen named by the offscreen platform's
+// configuration file). With ZT_SCREENSHOT set, the window at its design
 // size is also saved as a picture there, and with ZT_SCREENSHOT_EXTRACTION after an extraction; with
 // ZT_SCREENSHOT_REGISTRY naming the registry file of a demo host, the run signs in to that host
 // through the log-in dialog as the demo doctor.
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +53,7 @@ class TstMainWindowLayout : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void opensWithinTheScreen();
     void layout_data();
     void layout();
 
@@ -103,6 +107,29 @@ void TstMainWindowLayout::cleanupTestCase()
 {
     m_window.reset();
     m_session.reset();
+}
+
+void TstMainWindowLayout::opensWithinTheScreen()
+{
+    TfrmMain *window = m_window.get();
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize design(920, 534);
+    const QSize room = area.size() - (frame.size() - window->size());
+    // Shrunk to the free area, never below the smallest size, never grown.
+    QCOMPARE(window->size(), design.boundedTo(room).expandedTo(window->minimumSize()));
+    if (window->minimumWidth() <= room.width()) {
+        QVERIFY2(area.left() <= frame.left() && frame.right() <= area.right(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(frame.left()).arg(area.width())));
+    }
+    if (window->minimumHeight() <= room.height()) {
+        QVERIFY2(area.top() <= frame.top() && frame.bottom() <= area.bottom(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(frame.top()).arg(area.height())));
+    }
+    // The title bar is on the screen in any case.
+    QVERIFY(area.contains(frame.topLeft()));
+    if (qEnvironmentVariableIsSet("ZT_LAYOUT_DUMP"))
+        qInfo() << "screen" << window->screen()->geometry() << "dpr" << window->devicePixelRatio() << "window" << frame;
 }
 
 void TstMainWindowLayout::layout_data()

@@ -361,11 +361,13 @@ void TstMainWindowStartup::formGeometryAndDefaults()
     QWidget *top = apptest::child<QWidget>(w.get(), "centralwidget")->childAt(centre);
     QVERIFY(top && (top == apptest::child<QTableView>(w.get(), "GridPazienti") || apptest::child<QTableView>(w.get(), "GridPazienti")->isAncestorOf(top)));
     // The grids grow with the window; the buttons stay at the top right.
+    // (Shown, the window has been fitted to the screen's free area: it grows from that size.)
     const QRect gridBefore = apptest::child<QTableView>(w.get(), "GridPazienti")->geometry();
+    const QSize sizeBefore = w->size();
     const int exitRightBefore = w->width() - apptest::child<QPushButton>(w.get(), "btn_Esci")->geometry().right();
     w->resize(1200, 800);
-    QTRY_COMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->width(), gridBefore.width() + 280);
-    QCOMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->height(), gridBefore.height() + 266);
+    QTRY_COMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->width(), gridBefore.width() + 1200 - sizeBefore.width());
+    QCOMPARE(apptest::child<QTableView>(w.get(), "GridPazienti")->height(), gridBefore.height() + 800 - sizeBefore.height());
     QCOMPARE(w->width() - apptest::child<QPushButton>(w.get(), "btn_Esci")->geometry().right(), exitRightBefore);
 }
 
@@ -449,27 +451,31 @@ void TstMainWindowStartup::exitClosesTheWindow()
 
 void TstMainWindowStartup::clinicDialogForm_data()
 {
+    // The form is laid out to its content, so the places are told by neighbours rather than pixels:
+    // `rightOf` on the same line further right, `below` in the same column further down.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QString>("rightOf");
+    QTest::addColumn<QString>("below");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("Label3") << "Label3" << "Cerca:" << QPoint(24, 24) << true << false;
-    QTest::newRow("edt_rampa") << "edt_rampa" << "" << QPoint(128, 24) << true << false;
-    QTest::newRow("lbl_comune") << "lbl_comune" << "Comune:" << QPoint(24, 56) << true << false;
-    QTest::newRow("edt_Comune") << "edt_Comune" << "" << QPoint(128, 56) << true << true;
-    QTest::newRow("Label1") << "Label1" << "Codice ISTAT:" << QPoint(24, 88) << true << false;
-    QTest::newRow("edt_comune_istat") << "edt_comune_istat" << "" << QPoint(128, 88) << false << false;
-    QTest::newRow("Button1") << "Button1" << "OK" << QPoint(400, 8) << true << false;
-    QTest::newRow("Button2") << "Button2" << "Annulla" << QPoint(400, 48) << true << false;
-    QTest::newRow("edt_eco") << "edt_eco" << "edt_eco" << QPoint(24, 120) << false << false;
+    QTest::newRow("Label3") << "Label3" << "Cerca:" << "" << "" << true << false;
+    QTest::newRow("edt_rampa") << "edt_rampa" << "" << "Label3" << "" << true << false;
+    QTest::newRow("lbl_comune") << "lbl_comune" << "Comune:" << "" << "Label3" << true << false;
+    QTest::newRow("edt_Comune") << "edt_Comune" << "" << "lbl_comune" << "edt_rampa" << true << true;
+    QTest::newRow("Label1") << "Label1" << "Codice ISTAT:" << "" << "lbl_comune" << true << false;
+    QTest::newRow("edt_comune_istat") << "edt_comune_istat" << "" << "Label1" << "edt_Comune" << false << false;
+    QTest::newRow("Button1") << "Button1" << "OK" << "edt_rampa" << "" << true << false;
+    QTest::newRow("Button2") << "Button2" << "Annulla" << "edt_Comune" << "Button1" << true << false;
+    QTest::newRow("edt_eco") << "edt_eco" << "edt_eco" << "" << "Label1" << false << false;
 }
 
 void TstMainWindowStartup::clinicDialogForm()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    QFETCH(QPoint, position);
+    QFETCH(QString, rightOf);
+    QFETCH(QString, below);
     QFETCH(bool, enabled);
     QFETCH(bool, readOnly);
     TfrmDatiAmbulatorio dialog;
@@ -477,7 +483,16 @@ void TstMainWindowStartup::clinicDialogForm()
     QWidget *c = dialog.findChild<QWidget *>(name);
     QVERIFY(c);
     QCOMPARE(caption(c), text);
-    QCOMPARE(c->pos(), position);
+    if (!rightOf.isEmpty()) {
+        const QRect left = dialog.findChild<QWidget *>(rightOf)->geometry();
+        QVERIFY(c->x() > left.right());
+        QVERIFY(c->geometry().top() <= left.bottom() && left.top() <= c->geometry().bottom());
+    }
+    if (!below.isEmpty()) {
+        const QRect above = dialog.findChild<QWidget *>(below)->geometry();
+        QVERIFY(c->y() > above.bottom());
+        QCOMPARE(c->x(), above.x());
+    }
     QCOMPARE(c->isEnabled(), enabled);
     if (auto *edit = qobject_cast<QLineEdit *>(c))
         QCOMPARE(edit->isReadOnly(), readOnly);

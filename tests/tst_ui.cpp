@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -277,9 +278,11 @@ void TstUi::qtMessageBox_data()
     QTest::newRow("YESNOCANCEL question") << (mb::YESNOCANCEL | mb::ICONQUESTION) << false
                                          << int(B::Yes | B::No | B::Cancel) << int(B::Question) << IDCANCEL << 0
                                          << 0;
+    // Esc answers a question "No".
     QTest::newRow("YESNO error system-modal") << (mb::YESNO | mb::ICONERROR | mb::SYSTEMMODAL) << false
-                                              << int(B::Yes | B::No) << int(B::Critical) << 0 << int(B::No)
-                                              << IDNO;
+                                              << int(B::Yes | B::No) << int(B::Critical) << IDNO << 0 << 0;
+    QTest::newRow("YESNO, owned, as \"Salvo anche formato excel?\"")
+        << mb::YESNO << true << int(B::Yes | B::No) << int(B::NoIcon) << IDNO << 0 << 0;
     QTest::newRow("RETRYCANCEL") << mb::RETRYCANCEL << false << int(B::Retry | B::Cancel) << int(B::NoIcon)
                                  << IDCANCEL << 0 << 0;
 }
@@ -369,9 +372,12 @@ void TstUi::qtSaveDialog()
     QStringList filters;
     bool noConfirm = false;
     bool prompted = false;
+    bool withinScreen = false;
     QPointer<QTimer> promptWatch;
     onNextModal<QFileDialog>([&](QFileDialog *d) {
         title = d->windowTitle();
+        const QSize area = d->screen()->availableGeometry().size();
+        withinScreen = d->maximumSize().boundedTo(area) == d->maximumSize() && d->size().boundedTo(area) == d->size();
         filters = d->nameFilters();
         suffix = d->defaultSuffix();
         directory = d->directory().absolutePath();
@@ -391,6 +397,8 @@ void TstUi::qtSaveDialog()
     setCurrentDirectory(previous);
 
     QCOMPARE(title, request.title);
+    // Resizable, but never beyond the screen's free area: no unbounded maximum for the window manager.
+    QVERIFY(withinScreen);
     QCOMPARE(filters, (QStringList{"File Excel (*.xls)", "Tutti i file (*)"}));
     QCOMPARE(suffix, QStringLiteral("xls"));
     QCOMPARE(directory, QDir(folder).canonicalPath());
