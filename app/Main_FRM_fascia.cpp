@@ -163,7 +163,7 @@ bool TfrmMain::CoortiAccettate()
                 continue;
             // A date typed for the label's "data di nascita" would otherwise add no cohort, silently.
             platform::ui().messageBox({QStringLiteral("Coorti: \"") + voce.trimmed()
-                                           + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), da 1901 al ")
+                                           + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), dal 1901 al ")
                                            + QString::number(corrente) + QStringLiteral("."),
                                        QString::fromLatin1(application::Title), platform::mb::OK | platform::mb::ICONWARNING, this});
             edit->setFocus(Qt::OtherFocusReason);

@@ -596,7 +596,7 @@ void TstWalks::cohortEntries()
     QCOMPARE(loads, 0);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QStringLiteral("Coorti: \"") + typed.trimmed()
-                                     + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), da 1901 al 2025."));
+                                     + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), dal 1901 al 2025."));
     QVERIFY(f.ui().exceptions().isEmpty());
     // Nothing of a walk happened: no grid shown anew, the exports as they were; the entry waits, selected.
     QVERIFY(w->ClientDSQuorvel()->isEmpty() && w->PazientiDS()->isEmpty());
