@@ -27,6 +27,8 @@ const QString kFormatoData = QStringLiteral("yyyy-mm-dd");
 
 void TfrmMain::btn_vaccinabiliClick()
 {
+    if (!PeriodoAccettato())
+        return;
     // An error ends the search and is shown like any other error reaching the message loop.
     runShowingError([this] { CercaVaccinabili(); });
     FDSPazienti->showLoaded();

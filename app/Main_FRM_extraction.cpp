@@ -123,6 +123,8 @@ bool TfrmMain::AvviaEstrazione(bool bNoVax)
 
 void TfrmMain::btn_CaricaClick()
 {
+    if (!PeriodoAccettato())
+        return;
     if (!AvviaEstrazione(false))
         return;
     m_ui->btn_Carica->setEnabled(true);
@@ -132,6 +134,8 @@ void TfrmMain::btn_CaricaClick()
 
 void TfrmMain::btn_EstraiNoVaxClick()
 {
+    if (!PeriodoAccettato())
+        return;
     if (!AvviaEstrazione(true))
         return;
     m_ui->btn_Salva->setEnabled(false);
