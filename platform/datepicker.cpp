@@ -57,17 +57,25 @@ QDate DatePicker::dateFromTyping(const QString &text)
 DatePicker::DatePicker(QWidget *parent) : QDateTimeEdit(parent)
 {
     lineEdit()->installEventFilter(this);
-    setCalendarPopup(true);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &DatePicker::endTyping);
+}
+
+// Made when first opened, as the editor does: a calendar made with the field would take its part of
+// every event the window handles.
+void DatePicker::prepareCalendar()
+{
+    if (m_calendarReady || !calendarPopup() || !calendarWidget())
+        return;
+    m_calendarReady = true;
     // A day chosen in the calendar replaces whatever was typed, also when it is the date held.
     auto chosen = [this](QDate date) {
         endTyping();
         setDateTime(QDateTime(date, dateTime().time()));
     };
     connect(calendarWidget(), &QCalendarWidget::clicked, this, chosen);
+    connect(calendarWidget(), &QCalendarWidget::activated, this, chosen);
     // Moving through the days is not choosing one: the editor's live update is cut.
     disconnect(calendarWidget()->parentWidget(), SIGNAL(newDateSelected(QDate)), this, SLOT(setDate(QDate)));
-    connect(calendarWidget(), &QCalendarWidget::activated, this, chosen);
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, &DatePicker::endTyping);
 }
 
 void DatePicker::startTyping(bool free)
@@ -196,6 +204,7 @@ void DatePicker::openCalendar()
     option.subControls = QStyle::SC_All;
     const QPoint arrow =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+    prepareCalendar();
     QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QDateTimeEdit::mousePressEvent(&press);
@@ -261,6 +270,7 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 void DatePicker::mousePressEvent(QMouseEvent *event)
 {
     finishTyping();
+    prepareCalendar();
     QDateTimeEdit::mousePressEvent(event);
 }
 

@@ -43,6 +43,7 @@ private:
     void endTyping();
     void cancelTyping();
     void forwardToText(QKeyEvent *event);
+    void prepareCalendar();
     void openCalendar();
     void stepSection(int by);
     void reject(const QString &text);
@@ -50,6 +51,7 @@ private:
 
     bool m_focusByClick = false; // the click that gave the focus is still being handled
     bool m_typing = false;       // a typed entry is under way
+    bool m_calendarReady = false;
     bool m_free = false;         // the entry is edited as free text (cursor keys were used)
     QString m_before;            // the field's text around the section typed into
     QString m_after;
