@@ -1,7 +1,6 @@
 #include "platform/datepicker.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -191,7 +190,9 @@ void DatePicker::forwardToText(QKeyEvent *event)
     if (!m_typing)
         startTyping(true);
     m_free = true;
-    QCoreApplication::sendEvent(lineEdit(), event);
+    // Handed to the text directly, as the editor does: sent, a key the text ignores (a lone Shift)
+    // would come back to this field as its parent.
+    lineEdit()->event(event);
 }
 
 void DatePicker::openCalendar()

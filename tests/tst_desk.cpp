@@ -279,6 +279,7 @@ void TstDesk::dateTypedIsDateKept()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QTRY_VERIFY(picker->hasFocus());
         QCOMPARE(text->text(), picker->rejectedText());
+        QTest::keyClick(picker, Qt::Key_Shift); // a key the text does not take
         QTest::keyClicks(picker, QStringLiteral("28/02/2026"));
         QTest::keyClick(picker, Qt::Key_Tab);
         QVERIFY(picker->isDateAccepted());
