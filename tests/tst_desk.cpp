@@ -318,13 +318,16 @@ void TstDesk::calendarByKeys()
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(picker->date(), QDate(2025, 9, 10));
     QCOMPARE(calendar->selectedDate(), QDate(2025, 9, 10));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QTest::keyClick(days, Qt::Key_Right); // moving through the days is not choosing one
+    QCOMPARE(picker->date(), QDate(2025, 9, 10));
+    QTest::keyClick(days, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
     QCOMPARE(picker->date(), QDate(2025, 9, 10));
 
     QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(calendar->isVisible());
-    auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 9, 10));
     QTest::keyClick(days, Qt::Key_Right);
     QCOMPARE(picker->date(), QDate(2025, 9, 10));
     QTest::keyClick(days, Qt::Key_Return);
