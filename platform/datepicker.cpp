@@ -35,9 +35,8 @@ QList<std::pair<int, int>> digitRuns(const QString &text)
     return runs;
 }
 
-} // namespace
-
-QDate DatePicker::dateFromTyping(const QString &text)
+// The date written in a text typed by the doctor (day, month, year); invalid when it is none.
+QDate dateFromTyping(const QString &text)
 {
     static const QRegularExpression separated(
         QStringLiteral("^\\s*(\\d{1,2})[/.\\- ](\\d{1,2})[/.\\- ](\\d{2}|\\d{4})\\s*$"));
@@ -52,6 +51,8 @@ QDate DatePicker::dateFromTyping(const QString &text)
         year += 2000; // a campaign period lies in this century
     return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
 }
+
+} // namespace
 
 DatePicker::DatePicker(QWidget *parent) : QDateTimeEdit(parent)
 {

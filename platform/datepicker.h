@@ -22,9 +22,6 @@ public:
     // The text shown that is no date.
     QString rejectedText() const { return m_rejectedText; }
 
-    // The date written in a text typed by the doctor (day, month, year); invalid when it is none.
-    static QDate dateFromTyping(const QString &text);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
