@@ -15,7 +15,8 @@ bool TfrmMain::PeriodoAccettato()
         campo->setFocus(Qt::OtherFocusReason);
         return false;
     };
-    const std::pair<platform::DatePicker *, const char *> campi[] = {{f.edt_Dal, "inizio del periodo (dal)"}, {f.edt_Al, "fine del periodo (al)"}};
+    const std::pair<platform::DatePicker *, const char *> campi[] = {{f.edt_Dal, "inizio del periodo (dal)"},
+                                                                     {f.edt_Al, "fine del periodo (al)"}};
     for (const auto &[campo, quale] : campi) {
         if (!campo->finishTyping())
             return rifiuta(QStringLiteral("La data di %1 non è valida: \"%2\".\r\n"

@@ -218,30 +218,33 @@ void TstDesk::dateTypedIsDateKept_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QDate>("expected"); // invalid: the text is not accepted
     const QDate september(2026, 9, 15);
+    const QByteArray dal("edt_Dal"), al("edt_Al");
     const QString how[] = {"click", "second click", "tab"};
     for (const QString &focus : how) {
-        const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s, %s", qPrintable(focus), name); };
-        row("September, a day of August") << QByteArray("edt_Dal") << september << focus << "31/08/2026"
-                                           << QDate(2026, 8, 31);
-        row("September, digits only") << QByteArray("edt_Dal") << september << focus << "31082026" << QDate(2026, 8, 31);
-        row("single digits") << QByteArray("edt_Dal") << QDate(2026, 10, 31) << focus << "1/9/2026" << QDate(2026, 9, 1);
-        row("29 February of a leap year") << QByteArray("edt_Dal") << september << focus << "29/02/2028"
-                                           << QDate(2028, 2, 29);
-        row("two-digit year") << QByteArray("edt_Dal") << QDate(2024, 10, 15) << focus << "1/9/25" << QDate(2025, 9, 1);
-        row("dashes") << QByteArray("edt_Dal") << september << focus << "15-03-2024" << QDate(2024, 3, 15);
-        row("al, 31 December from 30 November") << QByteArray("edt_Al") << QDate(2026, 11, 30) << focus << "31/12/2026"
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", qPrintable(focus), name);
+        };
+        row("September, a day of August") << dal << september << focus << "31/08/2026" << QDate(2026, 8, 31);
+        row("September, digits only") << dal << september << focus << "31082026" << QDate(2026, 8, 31);
+        row("single digits") << dal << QDate(2026, 10, 31) << focus << "1/9/2026" << QDate(2026, 9, 1);
+        row("29 February of a leap year") << dal << september << focus << "29/02/2028" << QDate(2028, 2, 29);
+        row("two-digit year") << dal << QDate(2024, 10, 15) << focus << "1/9/25" << QDate(2025, 9, 1);
+        row("dashes") << dal << september << focus << "15-03-2024" << QDate(2024, 3, 15);
+        row("al, 31 December from 30 November") << al << QDate(2026, 11, 30) << focus << "31/12/2026"
                                                  << QDate(2026, 12, 31);
-        row("al, two-digit year") << QByteArray("edt_Al") << QDate(2024, 10, 15) << focus << "1/9/25" << QDate(2025, 9, 1);
-        row("31 February") << QByteArray("edt_Dal") << september << focus << "31/02/2026" << QDate();
-        row("day 00") << QByteArray("edt_Dal") << september << focus << "00/01/2026" << QDate();
-        row("al, 31 February") << QByteArray("edt_Al") << september << focus << "31/02/2026" << QDate();
+        row("al, two-digit year") << al << QDate(2024, 10, 15) << focus << "1/9/25" << QDate(2025, 9, 1);
+        row("31 February") << dal << september << focus << "31/02/2026" << QDate();
+        row("day 00") << dal << september << focus << "00/01/2026" << QDate();
+        row("al, 31 February") << al << september << focus << "31/02/2026" << QDate();
     }
+    QTest::addRow("tab, six digits") << dal << september << "tab" << "010925" << QDate(2025, 9, 1);
+    QTest::addRow("tab, a year of three digits") << dal << september << "tab" << "1/9/202" << QDate();
     QTest::addRow("second click on the year, then the year alone")
-        << QByteArray("edt_Dal") << QDate(2025, 8, 31) << "second click on the year" << "2023" << QDate(2023, 8, 31);
+        << dal << QDate(2025, 8, 31) << "second click on the year" << "2023" << QDate(2023, 8, 31);
     QTest::addRow("second click, then the month alone")
-        << QByteArray("edt_Dal") << QDate(2025, 8, 31) << "second click" << "10" << QDate(2025, 10, 31);
+        << dal << QDate(2025, 8, 31) << "second click" << "10" << QDate(2025, 10, 31);
     QTest::addRow("second click, the month of a day that it lacks")
-        << QByteArray("edt_Dal") << QDate(2025, 8, 31) << "second click" << "09" << QDate();
+        << dal << QDate(2025, 8, 31) << "second click" << "09" << QDate();
 }
 
 // Typed with the keys, left with Tab: the date typed is the date kept, the time of day stays; a
