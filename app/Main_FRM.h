@@ -208,6 +208,10 @@ private:
     // One value from the host database; "" when the call fails.
     QString EseguiSqlInto(const QString &sSql);
 
+    // Whether the period can be walked: both fields hold a date and the start is not after the
+    // end. Otherwise the doctor is told which field to correct, and it takes the focus.
+    bool PeriodoAccettato();
+
     // ---- extraction of vaccinations ----
     // Fills ClientDSQuorvel with the vaccinations (or, with NoVax, the refusals) of the campaign
     // and period; run by "Estrai" and "Estrai NO VAX".

@@ -27,7 +27,7 @@ const QString kFormatoData = QStringLiteral("yyyy-mm-dd");
 
 void TfrmMain::btn_vaccinabiliClick()
 {
-    if (!CoortiAccettate())
+    if (!PeriodoAccettato() || !CoortiAccettate())
         return;
     // An error ends the search and is shown like any other error reaching the message loop.
     if (!runShowingError([this] { CercaVaccinabili(); }))

@@ -101,7 +101,7 @@ void scriviAttributi(std::span<const Attributo> tabella, platform::ClientDataSet
 
 void TfrmMain::AvviaEstrazione(bool bNoVax)
 {
-    if (!CoortiAccettate())
+    if (!PeriodoAccettato() || !CoortiAccettate())
         return;
     FNoVax = bNoVax;
     try {

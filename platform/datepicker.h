@@ -1,9 +1,11 @@
 #pragma once
-// The date picker of the forms: a date-time edit that takes a date typed in one go. Focus gained by
-// a click or the keyboard selects the first section, a later click the section under it, so that
-// typed digits replace the value at once; a section filled by its digits moves on to the next, and
-// a separator typed just after that move is taken as already passed: "01/09/2025" and "01092025"
-// both work.
+// The date picker of the forms: a date-time edit whose typed dates are read as a whole. The digits
+// typed are kept as typed (never clamped to the month the field held) and read when the typing
+// ends (the field loses the focus, Enter, an arrow key): "31/08/2026", "31082026", "1/9/2026" and
+// "1/9/25" are all taken, a year of two digits in the 2000s. Digits typed into a section picked
+// by a later click or the arrows replace that section only, unless they grow into a whole date.
+// A text that is no date stays shown as typed, marked as not accepted, until a date replaces it.
+// Tab leaves the field; Alt+Down and F4 open the calendar, whose chosen day is the only change.
 #include <QDateTimeEdit>
 
 namespace platform {
@@ -13,14 +15,47 @@ class DatePicker : public QDateTimeEdit {
 public:
     explicit DatePicker(QWidget *parent = nullptr);
 
+    // Ends a typing still under way; false when the field shows a text that is no date (its
+    // date() is then the date it held before).
+    bool finishTyping();
+    bool isDateAccepted() const { return !m_rejected; }
+    // The text shown that is no date.
+    QString rejectedText() const { return m_rejectedText; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    QValidator::State validate(QString &input, int &pos) const override;
 
 private:
+    void startTyping(bool free);
+    void typeCharacter(QChar c);
+    void showTyping();
+    void endTyping();
+    void cancelTyping();
+    void forwardToText(QKeyEvent *event);
+    void prepareCalendar();
+    void openCalendar();
+    void stepSection(int by);
+    void reject(const QString &text);
+    void restoreRejected();
+
     bool m_focusByClick = false; // the click that gave the focus is still being handled
-    bool m_movedOn = false;      // the last digit filled its section and moved to the next
+    bool m_typing = false;       // a typed entry is under way
+    bool m_calendarReady = false;
+    bool m_free = false;         // the entry is edited as free text (cursor keys were used)
+    QString m_before;            // the field's text around the section typed into
+    QString m_after;
+    int m_sectionWidth = 0;
+    QString m_typed;             // what was typed since the entry began
+    bool m_rejected = false;     // the text shown is no date
+    QString m_rejectedText;
 };
 
 } // namespace platform

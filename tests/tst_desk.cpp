@@ -1,11 +1,14 @@
 // The main window as the doctor meets it on a machine whose locale is not Italian (this suite runs
-// under the C locale): the date pickers take a date typed in one go, their calendars and the
+// under the C locale): the date pickers keep the date typed and open their calendar from the keys,
+// a walk refuses a period that is no period, their calendars and the
 // standard buttons speak Italian; after a load the grids show readable columns from their first row; the bold title
 // follows the order of the rows across extractions; the keyboard moves in and out of the grids and
 // Enter presses the focused button.
 #include "campaign_window.h"
 #include "host/demo/codicefiscale.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
+#include "platform/datepicker.h"
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
@@ -106,8 +109,13 @@ private slots:
 
     void calendarSpeaksItalian();
     void standardButtonsSpeakItalian();
-    void dateTypedDigitByDigit_data();
-    void dateTypedDigitByDigit();
+    void dateTypedIsDateKept_data();
+    void dateTypedIsDateKept();
+    void calendarByKeys_data();
+    void calendarByKeys();
+    void tabAndArrowsInTheFields();
+    void walkRefusesThePeriod_data();
+    void walkRefusesThePeriod();
     void gridAfterALoad_data();
     void gridAfterALoad();
     void boldTitleFollowsTheOrder_data();
@@ -177,47 +185,246 @@ void TstDesk::standardButtonsSpeakItalian()
     QCOMPARE(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("No"));
 }
 
-void TstDesk::dateTypedDigitByDigit_data()
+namespace {
+
+// Gives the field the focus as the doctor does: "click" on its day (the focus was in the other
+// field), "second click" on its month once it has the focus, or "tab" from the other field (Tab
+// into "al", Shift+Tab back into "dal").
+void focusField(TfrmMain *w, QDateTimeEdit *field, const QString &how)
 {
-    QTest::addColumn<QString>("focus"); // "click": a click on the text; "tab": the Tab key from the other picker
-    QTest::addColumn<int>("clicks");    // clicks on the text, the first giving the focus
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QDate>("expected");
-    QTest::newRow("click, with slashes") << "click" << 1 << "01/09/2025" << QDate(2025, 9, 1);
-    QTest::newRow("click, digits only") << "click" << 1 << "01092025" << QDate(2025, 9, 1);
-    QTest::newRow("click, single digits and slashes") << "click" << 1 << "1/9/2025" << QDate(2025, 9, 1);
-    QTest::newRow("click, with dashes") << "click" << 1 << "15-03-2024" << QDate(2024, 3, 15);
-    QTest::newRow("second click on the year, then the year") << "click" << 2 << "2023" << QDate(2023, 8, 31);
-    QTest::newRow("Tab, with slashes") << "tab" << 0 << "01/09/2025" << QDate(2025, 9, 1);
+    auto *dal = apptest::child<QDateTimeEdit>(w, "edt_Dal");
+    auto *al = apptest::child<QDateTimeEdit>(w, "edt_Al");
+    QDateTimeEdit *other = field == dal ? al : dal;
+    other->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    QLineEdit *text = field->findChild<QLineEdit *>();
+    const auto at = [text](const char *before) {
+        return QPoint(text->fontMetrics().horizontalAdvance(QString::fromLatin1(before)), text->height() / 2);
+    };
+    if (how == u"tab") {
+        QTest::keyClick(QApplication::focusWidget(), field == dal ? Qt::Key_Backtab : Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(text, Qt::LeftButton, {}, at("3"));
+        if (how == u"second click")
+            QTest::mouseClick(text, Qt::LeftButton, {}, at("31/0"));
+        else if (how == u"second click on the year")
+            QTest::mouseClick(text, Qt::LeftButton, {}, at("31/08/20"));
+    }
+    QTRY_VERIFY(field->hasFocus());
 }
 
-void TstDesk::dateTypedDigitByDigit()
+} // namespace
+
+void TstDesk::dateTypedIsDateKept_data()
 {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QDate>("held");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDate>("expected"); // invalid: the text is not accepted
+    const QDate september(2026, 9, 15);
+    const QByteArray dal("edt_Dal"), al("edt_Al");
+    const QString how[] = {"click", "second click", "tab"};
+    for (const QString &focus : how) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", qPrintable(focus), name);
+        };
+        row("September, a day of August") << dal << september << focus << "31/08/2026" << QDate(2026, 8, 31);
+        row("September, digits only") << dal << september << focus << "31082026" << QDate(2026, 8, 31);
+        row("single digits") << dal << QDate(2026, 10, 31) << focus << "1/9/2026" << QDate(2026, 9, 1);
+        row("29 February of a leap year") << dal << september << focus << "29/02/2028" << QDate(2028, 2, 29);
+        row("two-digit year") << dal << QDate(2024, 10, 15) << focus << "1/9/25" << QDate(2025, 9, 1);
+        row("dashes") << dal << september << focus << "15-03-2024" << QDate(2024, 3, 15);
+        row("al, 31 December from 30 November") << al << QDate(2026, 11, 30) << focus << "31/12/2026"
+                                                 << QDate(2026, 12, 31);
+        row("al, two-digit year") << al << QDate(2024, 10, 15) << focus << "1/9/25" << QDate(2025, 9, 1);
+        row("31 February") << dal << september << focus << "31/02/2026" << QDate();
+        row("day 00") << dal << september << focus << "00/01/2026" << QDate();
+        row("al, 31 February") << al << september << focus << "31/02/2026" << QDate();
+    }
+    QTest::addRow("tab, six digits") << dal << september << "tab" << "010925" << QDate(2025, 9, 1);
+    QTest::addRow("tab, a year of three digits") << dal << september << "tab" << "1/9/202" << QDate();
+    QTest::addRow("second click on the year, then the year alone")
+        << dal << QDate(2025, 8, 31) << "second click on the year" << "2023" << QDate(2023, 8, 31);
+    QTest::addRow("second click, then the month alone")
+        << dal << QDate(2025, 8, 31) << "second click" << "10" << QDate(2025, 10, 31);
+    QTest::addRow("second click, the month of a day that it lacks")
+        << dal << QDate(2025, 8, 31) << "second click" << "09" << QDate();
+}
+
+// Typed with the keys, left with Tab: the date typed is the date kept, the time of day stays; a
+// text that is no date stays shown as typed, marked, and the field keeps the date it held.
+void TstDesk::dateTypedIsDateKept()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QDate, held);
     QFETCH(QString, focus);
-    QFETCH(int, clicks);
     QFETCH(QString, keys);
     QFETCH(QDate, expected);
     TfrmMain *w = start();
+    auto *picker = apptest::child<platform::DatePicker>(w, field.constData());
+    picker->setDate(held);
+    const QTime time = picker->time();
+    const QColor plain = picker->palette().color(QPalette::Base);
+    focusField(w, picker, focus);
+    QTest::keyClicks(QApplication::focusWidget(), keys);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!picker->hasFocus());
+    QLineEdit *text = picker->findChild<QLineEdit *>();
+    if (expected.isValid()) {
+        QVERIFY(picker->isDateAccepted());
+        QCOMPARE(picker->date(), expected);
+        QCOMPARE(picker->time(), time);
+        QCOMPARE(text->text(), expected.toString(QStringLiteral("dd/MM/yyyy")));
+        QVERIFY(picker->toolTip().isEmpty());
+    } else {
+        QVERIFY(!picker->isDateAccepted());
+        QCOMPARE(picker->date(), held);
+        QCOMPARE(text->text(), picker->rejectedText());
+        QVERIFY2(picker->toolTip().contains(QStringLiteral("non è una data valida")), qPrintable(picker->toolTip()));
+        QVERIFY(picker->palette().color(QPalette::Base) != plain);
+        // Coming back with the keyboard, the text is still there, ready to be typed over.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTRY_VERIFY(picker->hasFocus());
+        QCOMPARE(text->text(), picker->rejectedText());
+        QTest::keyClick(picker, Qt::Key_Shift); // a key the text does not take
+        QTest::keyClicks(picker, QStringLiteral("28/02/2026"));
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QVERIFY(picker->isDateAccepted());
+        QCOMPARE(picker->date(), QDate(2026, 2, 28));
+        QCOMPARE(picker->palette().color(QPalette::Base), plain);
+    }
+}
+
+void TstDesk::calendarByKeys_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("dal, Alt+Down") << QByteArray("edt_Dal") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("dal, F4") << QByteArray("edt_Dal") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("al, Alt+Down") << QByteArray("edt_Al") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("al, F4") << QByteArray("edt_Al") << int(Qt::Key_F4) << int(Qt::NoModifier);
+}
+
+// The key opens the calendar and leaves the date; Esc closes it as it was; a day chosen there
+// with the keys is the new date.
+void TstDesk::calendarByKeys()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TfrmMain *w = start();
+    auto *picker = apptest::child<QDateTimeEdit>(w, field.constData());
+    picker->setDate(QDate(2025, 9, 10));
+    focusField(w, picker, QStringLiteral("tab"));
+    QTest::keyClick(picker, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(picker->date(), QDate(2025, 9, 10));
+
+    QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCalendarWidget *calendar = picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(picker->date(), QDate(2025, 9, 10));
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 9, 10));
+    auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QTest::keyClick(days, Qt::Key_Right); // moving through the days is not choosing one
+    QCOMPARE(picker->date(), QDate(2025, 9, 10));
+    QTest::keyClick(days, Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(picker->date(), QDate(2025, 9, 10));
+
+    QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2025, 9, 10));
+    QTest::keyClick(days, Qt::Key_Right);
+    QCOMPARE(picker->date(), QDate(2025, 9, 10));
+    QTest::keyClick(days, Qt::Key_Return);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(picker->date(), QDate(2025, 9, 11));
+}
+
+// One Tab leaves each field, forward and back; the arrows and the separators reach the sections.
+void TstDesk::tabAndArrowsInTheFields()
+{
+    TfrmMain *w = start();
     auto *dal = apptest::child<QDateTimeEdit>(w, "edt_Dal");
     auto *al = apptest::child<QDateTimeEdit>(w, "edt_Al");
-    QCOMPARE(dal->date(), QDate(2025, 8, 31));
-    al->setFocus(Qt::OtherFocusReason);
+    dal->setDate(QDate(2025, 8, 15));
+    focusField(w, dal, QStringLiteral("tab"));
+    QTest::keyClick(dal, Qt::Key_Tab);
     QTRY_VERIFY(al->hasFocus());
-    if (focus == QLatin1String("tab")) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab); // edt_Dal comes before edt_Al
-    } else {
-        QLineEdit *text = dal->findChild<QLineEdit *>();
-        const QPoint onDay(text->fontMetrics().horizontalAdvance(QStringLiteral("3")), text->height() / 2);
-        const QPoint onYear(text->fontMetrics().horizontalAdvance(QStringLiteral("31/08/20")), text->height() / 2);
-        for (int i = 0; i < clicks; ++i)
-            QTest::mouseClick(text, Qt::LeftButton, {}, i == 0 ? onDay : onYear);
-    }
+    QTest::keyClick(al, Qt::Key_Tab);
+    QTRY_VERIFY(!al->hasFocus() && !dal->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTRY_VERIFY(al->hasFocus());
+    QTest::keyClick(al, Qt::Key_Backtab);
     QTRY_VERIFY(dal->hasFocus());
-    QTest::keyClicks(QApplication::focusWidget(), keys);
-    QCOMPARE(dal->date(), expected);
-    // Leaving the field keeps what was typed.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(dal->date(), expected);
+
+    QTest::keyClick(dal, Qt::Key_Up); // the day
+    QCOMPARE(dal->date(), QDate(2025, 8, 16));
+    QTest::keyClick(dal, Qt::Key_Slash); // on to the month
+    QTest::keyClick(dal, Qt::Key_Up);
+    QCOMPARE(dal->date(), QDate(2025, 9, 16));
+    QTest::keyClick(dal, Qt::Key_Right, Qt::ControlModifier); // on to the year
+    QTest::keyClick(dal, Qt::Key_Down);
+    QCOMPARE(dal->date(), QDate(2024, 9, 16));
+    QVERIFY(dal->hasFocus());
+}
+
+void TstDesk::walkRefusesThePeriod_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QByteArray>("field"); // the field typed into, which the message names
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("message");
+    for (const char *button : {"btn_Carica", "btn_EstraiNoVax", "btn_vaccinabili"}) {
+        QTest::addRow("%s, dal not a date", button)
+            << QByteArray(button) << QByteArray("edt_Dal") << "31/02/2025"
+            << "La data di inizio del periodo (dal) non è valida: \"31/02/2025\".\r\n"
+               "Scrivere giorno, mese e anno, per esempio 31/08/2026.";
+        QTest::addRow("%s, al not a date", button)
+            << QByteArray(button) << QByteArray("edt_Al") << "00/01/2026"
+            << "La data di fine del periodo (al) non è valida: \"00/01/2026\".\r\n"
+               "Scrivere giorno, mese e anno, per esempio 31/08/2026.";
+        QTest::addRow("%s, start after the end", button)
+            << QByteArray(button) << QByteArray("edt_Dal") << "16/11/2025"
+            << "La data di inizio del periodo (16/11/2025) è successiva alla data di fine (15/11/2025).\r\n"
+               "Correggere il periodo.";
+    }
+}
+
+// The period is typed, the walk's button clicked: the message names the field, nothing is loaded
+// and the field to correct has the focus.
+void TstDesk::walkRefusesThePeriod()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, message);
+    TfrmMain *w = start();
+    auto *picker = apptest::child<QDateTimeEdit>(w, field.constData());
+    focusField(w, picker, QStringLiteral("click"));
+    QTest::keyClicks(picker, keys);
+    auto *walk = apptest::child<QPushButton>(w, button.constData());
+    m_fixture->ui().clear();
+    QTest::mouseClick(walk, Qt::LeftButton);
+
+    const QList<platform::MessageBoxRequest> boxes = m_fixture->ui().messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.at(0).text, message);
+    QVERIFY(m_fixture->ui().exceptions().isEmpty());
+    QCOMPARE(w->ClientDSQuorvel()->recordCount(), 0);
+    QCOMPARE(w->PazientiDS()->recordCount(), 0);
+    QVERIFY(walk->isEnabled());
+    QTRY_VERIFY(picker->hasFocus());
+
+    // Corrected, the same click walks.
+    QTest::keyClicks(picker, field == "edt_Dal" ? QStringLiteral("01/09/2025") : QStringLiteral("15/11/2025"));
+    m_fixture->ui().clear();
+    QTest::mouseClick(walk, Qt::LeftButton);
+    QVERIFY(m_fixture->ui().messageBoxes().isEmpty());
+    QVERIFY(m_fixture->ui().exceptions().isEmpty());
+    QVERIFY((button == "btn_vaccinabili" ? w->PazientiDS() : w->ClientDSQuorvel())->recordCount() > 0);
 }
 
 void TstDesk::gridAfterALoad_data()
