@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "ui_Main_FRM.h"
 
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -138,6 +139,14 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
         g.model->attachView(g.grid);
         connect(g.model, &platform::ClientDataSetModel::titleClicked, this,
                 [this, grid = g.grid](int column) { GridQuorvelTitleClick(grid, column); });
+    }
+    // The exports state the period of the fields: once it changes it no longer describes the rows
+    // of the last walk, which then wait for the next one.
+    for (QDateTimeEdit *edit : {static_cast<QDateTimeEdit *>(m_ui->edt_Dal), static_cast<QDateTimeEdit *>(m_ui->edt_Al)}) {
+        connect(edit, &QDateTimeEdit::dateChanged, this, [this] {
+            FCaricati = Caricati::Nulla;
+            AggiornaEsportazioni();
+        });
     }
     // Enter presses the focused button, as in the dialogs.
     for (QPushButton *button : findChildren<QPushButton *>())

@@ -213,7 +213,8 @@ void TstExports::initTestCase() { summarytest::registerObjects(); }
 
 void TstExports::exportsFollowTheWalks_data()
 {
-    QTest::addColumn<QStringList>("steps"); // clicked in order; "fail" makes the next load fail
+    // clicked in order; "fail" makes the next load fail, "period" moves the start of the period a day on
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("enabled");
     QTest::newRow("Estrai") << QStringList{"btn_Carica"} << QStringList{"btn_Salva", "btn_save", "btn_save_csv"};
     QTest::newRow("Estrai, another campaign and back")
@@ -235,6 +236,10 @@ void TstExports::exportsFollowTheWalks_data()
     QTest::newRow("Vaccinabili, then Estrai") << QStringList{"btn_vaccinabili", "btn_Carica"}
                                               << QStringList{"btn_Salva", "btn_save", "btn_save_csv"};
     QTest::newRow("Vaccinabili that fails") << QStringList{"btn_vaccinabili", "fail", "btn_vaccinabili"} << QStringList{};
+    QTest::newRow("Estrai, period changed") << QStringList{"btn_Carica", "period"} << QStringList{};
+    QTest::newRow("Estrai, period changed, Estrai")
+        << QStringList{"btn_Carica", "period", "btn_Carica"} << QStringList{"btn_Salva", "btn_save", "btn_save_csv"};
+    QTest::newRow("Vaccinabili, period changed") << QStringList{"btn_vaccinabili", "period"} << QStringList{};
 }
 
 void TstExports::exportsFollowTheWalks()
@@ -248,6 +253,13 @@ void TstExports::exportsFollowTheWalks()
         if (step == u"fail") {
             hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("carica"));
             hostserver::TestControl::injectError(QStringLiteral("carica"));
+        }
+        else if (step == u"period") {
+            auto *dal = child<QDateTimeEdit>(w, "edt_Dal");
+            const QDate before = dal->date();
+            f.click("edt_Dal");
+            QTest::keyClick(dal, Qt::Key_Up);
+            QCOMPARE(dal->date(), before.addDays(1));
         }
         else
             f.click(qPrintable(step));
