@@ -23,8 +23,29 @@ if [ ! -f "$host/registry.reg" ]; then
 fi
 export ZT_REGISTRY_FILE="$host/registry.reg"
 
+# A display answers when its X server takes a client (xdpyinfo) or its Wayland socket is there.
+display_answers() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    case "$WAYLAND_DISPLAY" in
+      /*) socket=$WAYLAND_DISPLAY ;;
+      *) socket=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$WAYLAND_DISPLAY ;;
+    esac
+    [ -S "$socket" ] && return 0
+  fi
+  return 1
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); the program needs a desktop session." >&2
+  no_display=1
+elif ! display_answers; then
+  echo "demo: the display does not answer (DISPLAY=${DISPLAY:-}, WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}); the program needs a desktop session." >&2
+  no_display=1
+fi
+if [ -n "${no_display:-}" ]; then
   echo "demo: the demo host is ready in $host; start the program from a desktop with:" >&2
   echo "  ZT_REGISTRY_FILE=$ZT_REGISTRY_FILE $program" >&2
   exit 2

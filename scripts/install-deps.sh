@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project needs, skipping those already present.
+# Installs the Debian 12 packages the project needs (and those named as arguments), skipping those already present.
 set -euo pipefail
 packages=(
+  "$@"
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libgl-dev qt6-translations-l10n
   libxml2-dev libxslt1-dev libsqlite3-dev
   fop fonts-dejavu-core
-  python3 python3-xlrd python3-xlwt gnumeric poppler-utils libxml2-utils
+  python3 python3-xlrd python3-xlwt gnumeric poppler-utils libxml2-utils x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

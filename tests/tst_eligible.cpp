@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -86,15 +87,24 @@ int callsOf(const char *method)
 
 // The scripted dialogs, with a look at the window each time the bridge saves the foreground
 // window, i.e. at every server call of the search.
+// The look ends with the guard watch() returns: the window calls again while it closes, after the
+// test's locals the look reads are gone, so the guard is made after them.
 class WatchingUi : public platform::ScriptedUi {
 public:
-    std::function<void()> onServerCall;
+    [[nodiscard]] auto watch(std::function<void()> look)
+    {
+        m_look = std::move(look);
+        return qScopeGuard([this] { m_look = nullptr; });
+    }
     QWidget *foregroundWindow() override
     {
-        if (onServerCall)
-            onServerCall();
+        if (m_look)
+            m_look();
         return ScriptedUi::foregroundWindow();
     }
+
+private:
+    std::function<void()> m_look;
 };
 
 } // namespace
@@ -395,11 +405,11 @@ void TstEligible::progressCaption()
         },
         &ui);
     QPushButton *button = child<QPushButton>(f.window.get(), "btn_vaccinabili");
-    ui.onServerCall = [&] {
+    const auto watching = ui.watch([&] {
         const QString text = button->text() + (ui.waitCursorOn ? QStringLiteral(" +wait") : QString());
         if (captions.isEmpty() || captions.last() != text)
             captions << text;
-    };
+    });
     search(f.window.get());
 
     // The load runs before the hourglass; each patient shows its number while it is examined.
@@ -639,10 +649,10 @@ void TstEligible::errorRestoresCaptionAndCursor()
     TfrmMain *w = f.window.get();
     QPushButton *button = child<QPushButton>(w, "btn_vaccinabili");
     // The dataset fails while the second patient is examined.
-    ui.onServerCall = [&] {
+    const auto watching = ui.watch([&] {
         if (button->text() == u"2 di 2" && w->PazientiDS()->active())
             w->PazientiDS()->close();
-    };
+    });
     search(w);
 
     QCOMPARE(ui.exceptions().size(), 1);

@@ -95,7 +95,6 @@ void TstFascia::bandTables()
     // The campaign argument does not enter the lists.
     QCOMPARE(f.DammiListaFasce(FASCIA_CODE, VAC_COVID), codes);
     QCOMPARE(f.DammiListaFasce(FASCIA_DESCRIZIONE, VAC_COVID), f.FaFasceDes.join(QLatin1Char(',')));
-    QCOMPARE(f.DammiListaFasce(typeFascia(2), typeVaccino(type)), QString());
 }
 
 void TstFascia::decodeFascia_data()

@@ -250,7 +250,7 @@ void TstXlsWorkbook::activeSheet()
     QCOMPARE(sheets(r).size(), 3);
     for (int s = 0; s < 3; ++s) {
         QCOMPARE(sheetName(r, s), QStringLiteral("Sheet%1").arg(s + 1));
-        QCOMPARE(cells(r, s), QJsonArray{cell(0, 0, double(s + 1))});
+        QCOMPARE(cells(r, s), arrayOf({cell(0, 0, double(s + 1))}));
     }
 }
 
@@ -287,7 +287,7 @@ void TstXlsWorkbook::smallWorkbookFillsRegularSectors()
     QVERIFY(book.workbookStream().size() == kMiniStreamCutoff);
     const Result r = saveAndRead(book, QStringLiteral("small.xls"));
     QVERIFY(r.ok);
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("Età"))});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, QStringLiteral("Età"))}));
     QFile f(path(QStringLiteral("small.xls")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray file = f.readAll();
@@ -339,7 +339,7 @@ void TstXlsWorkbook::largeWorkbookNeedsContinueAndDifat()
         if (c.at(3).toString() != expected.at(i))
             QFAIL(qPrintable(QStringLiteral("string %1 differs").arg(i)));
     }
-    QCOMPARE(cells(r, 1), QJsonArray{cell(0, 0, 1.0)});
+    QCOMPARE(cells(r, 1), arrayOf({cell(0, 0, 1.0)}));
 }
 
 void TstXlsWorkbook::savingReplacesAndFailsCleanly()
@@ -355,7 +355,7 @@ void TstXlsWorkbook::savingReplacesAndFailsCleanly()
     small.setCellNumber(1, 1, 5);
     const Result r = saveAndRead(small, QStringLiteral("replace.xls"));
     QVERIFY(r.ok);
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, 5.0)});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, 5.0)}));
 
     const QString missing = path(QStringLiteral("no such folder/out.xls"));
     try {

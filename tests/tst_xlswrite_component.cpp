@@ -70,7 +70,7 @@ void TstXlsWriteComponent::emptySheetsListGivesTemplateSheet()
     QVERIFY(r.ok);
     QCOMPARE(sheets(r).size(), 1);
     QCOMPARE(sheetName(r, 0), QStringLiteral("Sheet1"));
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("solo"))});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, QStringLiteral("solo"))}));
     QVERIFY(ui->calls.isEmpty());
 }
 
@@ -92,9 +92,9 @@ void TstXlsWriteComponent::sheetsInOrderAndNextSheetWraps()
     QCOMPARE(sheetName(r, 0), QStringLiteral("A"));
     QCOMPARE(sheetName(r, 1), QStringLiteral("B"));
     QCOMPARE(sheetName(r, 2), QStringLiteral("C"));
-    QCOMPARE(cells(r, 0), (QJsonArray{cell(0, 0, 0.0), cell(3, 0, 3.0)}));
-    QCOMPARE(cells(r, 1), QJsonArray{cell(1, 0, 1.0)});
-    QCOMPARE(cells(r, 2), QJsonArray{cell(2, 0, 2.0)});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, 0.0), cell(3, 0, 3.0)}));
+    QCOMPARE(cells(r, 1), arrayOf({cell(1, 0, 1.0)}));
+    QCOMPARE(cells(r, 2), arrayOf({cell(2, 0, 2.0)}));
     QVERIFY(ui->calls.isEmpty());
 }
 
@@ -110,7 +110,7 @@ void TstXlsWriteComponent::singleSheetStaysActive()
     const Result r = closeAndRead(writer);
     QVERIFY(r.ok);
     QCOMPARE(sheets(r).size(), 1);
-    QCOMPARE(cells(r, 0), QJsonArray{cell(1, 1, QStringLiteral("B2"))});
+    QCOMPARE(cells(r, 0), arrayOf({cell(1, 1, QStringLiteral("B2"))}));
 }
 
 void TstXlsWriteComponent::cellsAtZeroBasedAddresses()
@@ -132,7 +132,7 @@ void TstXlsWriteComponent::cellsAtZeroBasedAddresses()
     const QJsonArray expected{cell(0, 0, QStringLiteral("A1")), cell(4, 2, QStringLiteral("C5")), cell(6, 0, 42.0),
                               cell(6, 1, QStringLiteral("42")), cell(6, 2, QStringLiteral("Età € à è ì ò ù"))};
     QCOMPARE(cells(r, 0), expected);
-    QCOMPARE(merged(r, 0), QJsonArray{QJsonArray({7, 9, 0, 3})});
+    QCOMPARE(merged(r, 0), arrayOf({QJsonArray({7, 9, 0, 3})}));
     QVERIFY(ui->calls.isEmpty());
 }
 
@@ -177,7 +177,7 @@ void TstXlsWriteComponent::refusedCellsShowTheirError()
     writer.WriteNumber(255, 65535, 0, 9);
     const Result r = closeAndRead(writer);
     QVERIFY(r.ok);
-    QCOMPARE(cells(r, 0), (QJsonArray{cell(0, 0, QStringLiteral("dopo")), cell(65535, 255, 9.0)}));
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, QStringLiteral("dopo")), cell(65535, 255, 9.0)}));
     QVERIFY(merged(r, 0).isEmpty());
     QCOMPARE(ui->messageBoxes().size(), 1);
 }
@@ -264,7 +264,7 @@ void TstXlsWriteComponent::failedSaveKeepsWorkbookOpen()
     writer.setFileName(path(QStringLiteral("recovered.xls")));
     const Result r = closeAndRead(writer);
     QVERIFY(r.ok);
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("conservato"))});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, QStringLiteral("conservato"))}));
 }
 
 void TstXlsWriteComponent::savingReplacesExistingFile()
@@ -286,7 +286,7 @@ void TstXlsWriteComponent::savingReplacesExistingFile()
     QVERIFY(r.ok);
     QCOMPARE(sheets(r).size(), 1);
     QCOMPARE(sheetName(r, 0), QStringLiteral("Nuovo"));
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, 1.0)});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, 1.0)}));
 }
 
 void TstXlsWriteComponent::fullDiskKeepsTheEarlierFile()
@@ -322,7 +322,7 @@ void TstXlsWriteComponent::fullDiskKeepsTheEarlierFile()
     QCOMPARE(filesizelimit::bytesOf(file), before);
     const Result r = readWithXlrd(file);
     QVERIFY(r.ok);
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("precedente"))});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, QStringLiteral("precedente"))}));
 }
 
 void TstXlsWriteComponent::alwaysExcel97Format_data()
@@ -352,7 +352,7 @@ void TstXlsWriteComponent::alwaysExcel97Format()
     QCOMPARE(f.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
     const Result r = readWithXlrd(path(fileName));
     QVERIFY2(r.ok, qPrintable(r.problem));
-    QCOMPARE(cells(r, 0), QJsonArray{cell(0, 0, QStringLiteral("x"))});
+    QCOMPARE(cells(r, 0), arrayOf({cell(0, 0, QStringLiteral("x"))}));
 }
 
 QTEST_MAIN(TstXlsWriteComponent)

@@ -14,7 +14,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <iterator>
 #include <memory>
@@ -26,13 +28,15 @@ namespace windowtest {
 // What a window test may change in this process, remembered as it was when made and put back when
 // destroyed: the host's test controls, the injected date and tick clocks, the user-interface
 // service, the program's and the current folder, the terminate request and the environment the
-// program reads (the registry file, the application-data folder).
+// program reads (the registry file, the application-data folder). The application-data folder is a
+// temporary one meanwhile, so that what the window saves there stays out of the user's home.
 class ProcessReset {
 public:
     ProcessReset() : m_currentDirectory(platform::currentDirectory())
     {
         for (const char *name : kEnvironment)
             m_environment.push_back(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_appData.path()));
         application::ResetTerminated();
     }
     ~ProcessReset()
@@ -57,6 +61,7 @@ public:
 
 private:
     static constexpr const char *kEnvironment[] = {"ZT_REGISTRY_FILE", "XDG_DATA_HOME"};
+    QTemporaryDir m_appData;
     QString m_currentDirectory;
     std::vector<std::optional<QByteArray>> m_environment;
 };

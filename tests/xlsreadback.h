@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 namespace xlsreadback {
 
@@ -90,5 +91,15 @@ inline QJsonArray merged(const Result &r, int i) { return sheets(r).at(i).toObje
 // A cell as [row, col, "text" | "number", value], for comparisons.
 inline QJsonArray cell(int row, int col, const QString &text) { return {row, col, QStringLiteral("text"), text}; }
 inline QJsonArray cell(int row, int col, double number) { return {row, col, QStringLiteral("number"), number}; }
+
+// An array of the given arrays, e.g. a sheet's cells. Written QJsonArray{cell(...)}, an array of one
+// array is a copy of that array to one compiler and holds it to another.
+inline QJsonArray arrayOf(std::initializer_list<QJsonArray> items)
+{
+    QJsonArray all;
+    for (const QJsonArray &item : items)
+        all.append(item);
+    return all;
+}
 
 } // namespace xlsreadback
