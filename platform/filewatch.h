@@ -10,7 +10,8 @@
 // is a symbolic link, a folder that is missing or is not its own real path (reached through a
 // symbolic link that could be re-pointed), a network or user-space file system (NFS, SMB, FUSE,
 // 9p, ...), whose other clients' changes the kernel never hears of.
-// Not seen: a folder above the file's own folder renamed or replaced.
+// Not seen: a folder above the file's own folder renamed or replaced; a write through a shared
+// memory mapping of the file.
 // One watch serves one thread at a time. A child made by fork() shares the queue with its parent:
 // there, the first check says "changed" and watch() makes the child a queue of its own.
 #include <QByteArray>
