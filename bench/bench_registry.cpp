@@ -1,7 +1,7 @@
-// Cost of a registry read: with the file unchanged and watched (no system call), unchanged but
-// named by a relative path (not watchable: a stat per read), the same within 2 s of a change (the
-// content compared), with a parse at every read; and the parse of a file holding a key nested
-// 16,000 levels deep (refused beyond 512), with the growth of the peak memory.
+// Cost of a registry read: with the file unchanged and watched (an empty read of the watch's queue),
+// unchanged but named by a relative path (not watchable: a stat per read), the same within 2 s of a
+// change (the content compared), with a parse at every read; and the parse of a file holding a key
+// nested 16,000 levels deep (refused beyond 512), with the growth of the peak memory.
 #include "platform/registry.h"
 
 #include <QDir>
@@ -113,7 +113,7 @@ int main()
     const double parsedUs = double(t.nsecsElapsed()) / parsedReads / 1000.0;
 
     std::printf("registry file: %lld bytes, 201 keys, 1001 values\n", qlonglong(text.size()));
-    std::printf("read, file unchanged, watched (no system call): %8.3f us\n", watchedUs);
+    std::printf("read, file unchanged, watched (a queue read):   %8.3f us\n", watchedUs);
     std::printf("read, file unchanged, not watchable (a stat):   %8.3f us  (watched / stat = %.2f)\n", stampedUs,
                 watchedUs / stampedUs);
     std::printf("read, not watchable, changed less than 2 s ago: %8.3f us\n", recentUs);

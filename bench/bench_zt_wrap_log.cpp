@@ -1,7 +1,8 @@
 // Lines per second through Tzt_wrap_log.write with the registry switch "log" on and off.
 // Each line asks for the switch; it is looked up again only when the registry file changed, which
-// the watch on the file tells without a system call. A registry file that cannot be watched (named
-// by a relative path) is checked by its stamp at each line, and just after a change by its content.
+// the watch on the file tells by an empty read of its queue. A registry file that cannot be watched
+// (named by a relative path) is checked by its stamp at each line, and just after a change by its
+// content.
 #include "bridge/zt_wrap_log.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,10 @@
 // Bridge operations per second against the server stand-in, with the call log on and off, next to
 // the same two server calls (probe and method) made directly on the server object. The log-off
 // operations run twice: with the registry file watched (the usual case) and with a registry file
-// that cannot be watched (named by a relative path), which is checked by its stamp at every line.
-// Every figure is taken after the registry file has settled (its last change over 2 s old).
+// that cannot be watched (named by a relative path), which is checked by its stamp once per
+// operation. Every figure is taken after the registry file has settled (its last change over 2 s
+// old). The log must really be written (the host's logging library copied into the host folder):
+// otherwise the switch is never read and the figures say nothing, so the run fails.
 // An argument runs only the rows whose label holds it ("log off", "stamp").
 #include "bench/benchsupport.h"
 #include "bridge/zt_wrap_quenbrik.h"
@@ -101,6 +103,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString handle = bridge.new_object(QStringLiteral("i_hl_dataset"), QStringLiteral("vaccino"));
+    const QString logFile = builder.folder() + QStringLiteral("Temp/Log/quenbrik.log");
+    if (QFileInfo(logFile).size() == 0) {
+        std::fprintf(stderr, "the sign-in wrote no call log line (is libzorpaapi.so in %s?)\n", ZT_RUNTIME_DIR);
+        return 1;
+    }
 
     auto server = platform::automation::createOleObject(QString::fromLatin1(hostserver::kProgId));
     server->call(QStringLiteral("new"));
@@ -146,9 +153,14 @@ int main(int argc, char **argv)
 
     setLogSwitch(registryFile, true);
     settle(registryFile);
-    row("log on:  leggi_attributo", attribute);
+    const qint64 logBefore = QFileInfo(logFile).size();
+    const Measure logged = row("log on:  leggi_attributo", attribute);
     row("log on:  call_method_pipe setrow", setrow);
-    const qint64 logBytes = QFileInfo(builder.folder() + QStringLiteral("Temp/Log/quenbrik.log")).size();
+    const qint64 logBytes = QFileInfo(logFile).size();
     std::printf("call log size after the run: %lld bytes\n", logBytes);
+    if (logged.microseconds > 0 && logBytes <= logBefore) {
+        std::fprintf(stderr, "the call log did not grow with the switch on\n");
+        return 1;
+    }
     return 0;
 }

@@ -153,7 +153,8 @@ public:
     }
 
     // Waits until the registry file is older than the two seconds in which a read of a changed
-    // file takes the slow path, so that timings do not depend on when the file was last written.
+    // file checked by its stamp takes the slow path (a watched one does not), so that timings do
+    // not depend on when the file was last written.
     void settle()
     {
         const qint64 left = 2100 - m_changed.elapsed();

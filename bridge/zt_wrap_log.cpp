@@ -83,8 +83,14 @@ bool Tzt_wrap_log::writing() const
 
 void Tzt_wrap_log::write(const QString &s_msg)
 {
+    if (writing())
+        writeLine(s_msg);
+}
+
+void Tzt_wrap_log::writeLine(const QString &s_msg)
+{
     try {
-        if (!writing())
+        if (log_handle == 0 || !LOG_signal)
             return;
         // A line break inside a value (a query, a CSV reply) would start a line of its own.
         QString line = s_msg;

@@ -44,6 +44,23 @@ private:
 
 } // namespace
 
+class Tzt_wrap_quenbrik::Call {
+public:
+    explicit Call(Tzt_wrap_quenbrik &bridge) : m_bridge(bridge), m_outer(bridge.m_callLogOn)
+    {
+        m_bridge.m_callLogOn = m_bridge.quenbrik_log && m_bridge.quenbrik_log->writing();
+    }
+    // A call made from inside another one gives the outer call its own reading back.
+    ~Call() { m_bridge.m_callLogOn = m_outer; }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+private:
+    ForegroundKeeper m_foreground;
+    Tzt_wrap_quenbrik &m_bridge;
+    std::optional<bool> m_outer;
+};
+
 QString Tzt_wrap_quenbrik::prefixOf(const char *operation)
 {
     return kClassName + QLatin1String(operation) + QStringLiteral("()");
@@ -90,7 +107,7 @@ Tzt_wrap_quenbrik::~Tzt_wrap_quenbrik()
 bool Tzt_wrap_quenbrik::init(const QString &s_sw_chiamante, const QString &s_id_applicazione)
 {
     const QString prefix = prefixOf("init");
-    ForegroundKeeper foreground;
+    Call call(*this);
     bool result = true;
     try {
         _s_sw_chiamante = s_sw_chiamante;
@@ -110,7 +127,7 @@ bool Tzt_wrap_quenbrik::init(const QString &s_sw_chiamante, const QString &s_id_
 bool Tzt_wrap_quenbrik::connetti(const QString &s_username, const QString &s_password)
 {
     const QString prefix = prefixOf("connetti");
-    ForegroundKeeper foreground;
+    Call call(*this);
     try {
         _s_username = s_username;
         _s_password = s_password;
@@ -144,7 +161,7 @@ bool Tzt_wrap_quenbrik::connetti(const QString &s_username, const QString &s_pas
 
 bool Tzt_wrap_quenbrik::disconnetti()
 {
-    ForegroundKeeper foreground;
+    Call call(*this);
     if (is_connected) {
         try {
             invokeOmitted(QStringLiteral("disconnetti"));
@@ -159,7 +176,7 @@ bool Tzt_wrap_quenbrik::disconnetti()
 QString Tzt_wrap_quenbrik::get_hl_professionista()
 {
     const QString prefix = prefixOf("get_hl_professionista");
-    ForegroundKeeper foreground;
+    Call call(*this);
     if (!verifica_connessione())
         return QString();
     try {
@@ -380,7 +397,7 @@ bool Tzt_wrap_quenbrik::is_on()
 
 bool Tzt_wrap_quenbrik::callPattern(const QString &prefix, const std::function<void()> &serverCall)
 {
-    ForegroundKeeper foreground;
+    Call call(*this);
     if (!verifica_connessione())
         return false;
     try {
@@ -450,8 +467,11 @@ void Tzt_wrap_quenbrik::releaseServerObject()
 
 void Tzt_wrap_quenbrik::writeLog(const QString &line)
 {
-    if (quenbrik_log)
-        quenbrik_log->write(line);
+    if (logWriting())
+        quenbrik_log->writeLine(line);
 }
 
-bool Tzt_wrap_quenbrik::logWriting() const { return quenbrik_log && quenbrik_log->writing(); }
+bool Tzt_wrap_quenbrik::logWriting() const
+{
+    return m_callLogOn ? *m_callLogOn && quenbrik_log : quenbrik_log && quenbrik_log->writing();
+}

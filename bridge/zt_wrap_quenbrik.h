@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 class Tzt_wrap_log;
@@ -135,6 +136,10 @@ private:
                           const QString &prefix = QString());
     bool flagOperation(const QString &method, QStringList texts, const QString &prefix = QString());
     void releaseServerObject();
+    // What every bridge call does around its work: keeps the foreground window, and reads the
+    // switch "log" once for all of the call's lines, so a switch flipped counts from the next call.
+    class Call;
+    // Writes the line when the switch "log" is on: as the running call read it, else read now.
     void writeLog(const QString &line);
     // The line is made only while the log writes: most calls run with the log off.
     template <typename MakeLine>
@@ -154,6 +159,7 @@ private:
     QString _s_password;
     QString s_hl_prof;
     std::unique_ptr<Tzt_wrap_log> quenbrik_log;
+    std::optional<bool> m_callLogOn; // the switch "log" as the running call read it
     bool b_show_error_message = false;
     QString s_last_error;
     // A reconnection running: a second one started from inside it (its professional object goes

@@ -1,14 +1,13 @@
 #include "platform/filewatch.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <mutex>
-#include <pthread.h>
+#include <climits>
+#include <cstdlib>
+#include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -19,59 +18,74 @@ constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DEL
 constexpr uint32_t kFolderEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-std::atomic<unsigned long long> g_signals{0};
-// A child made by fork() shares the watch with its parent: it makes a watch of its own.
-std::atomic<unsigned long long> g_forks{0};
-static_assert(std::atomic<unsigned long long>::is_always_lock_free, "the signal handler needs a lock-free counter");
-struct sigaction g_previous {};
-
-// A number per thread that no later thread gets again: the signal goes to the kernel thread that
-// armed the watch, and a pthread_t of an ended thread is handed to the next one made.
-unsigned long long threadToken()
+// File systems whose files other machines (or a user-space server) change without this kernel
+// hearing of it: network, cluster and FUSE-based ones (sshfs, GlusterFS, virtiofs, ...).
+bool changedBehindTheKernel(const QByteArray &folder)
 {
-    static std::atomic<unsigned long long> next{1};
-    thread_local const unsigned long long token = next.fetch_add(1);
-    return token;
-}
-
-void onSignal(int signal, siginfo_t *info, void *context)
-{
-    g_signals.fetch_add(1);
-    // Whoever had SIGIO before us still gets it.
-    const int savedErrno = errno;
-    if (g_previous.sa_flags & SA_SIGINFO) {
-        if (g_previous.sa_sigaction)
-            g_previous.sa_sigaction(signal, info, context);
-    } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-        g_previous.sa_handler(signal);
+    struct statfs fs {};
+    if (::statfs(folder.constData(), &fs) != 0)
+        return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+    case FUSE_SUPER_MAGIC:
+    case V9FS_MAGIC:
+    case CEPH_SUPER_MAGIC:
+    case AFS_SUPER_MAGIC:
+    case AFS_FS_MAGIC:
+    case CODA_SUPER_MAGIC:
+    case NCP_SUPER_MAGIC:
+    case OCFS2_SUPER_MAGIC:
+    case 0x01161970: // GFS2
+    case 0x0BD00BD0: // Lustre
+    case 0x47504653: // GPFS
+    case 0x786F4256: // VirtualBox shared folders
+        return true;
+    default:
+        return false;
     }
-    errno = savedErrno;
 }
 
-bool installHandler()
+// A folder reached through a symbolic link (or "." and ".." parts) may be re-pointed, and the
+// watch would stay on the folder it named before.
+bool isOwnRealPath(const QByteArray &folder)
 {
-    static std::once_flag once;
-    static bool installed = false;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = onSignal;
-        action.sa_flags = SA_SIGINFO | SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        installed = ::sigaction(SIGIO, &action, &g_previous) == 0
-            && pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); }) == 0;
-    });
-    return installed;
-}
-
-bool signalBlockedHere()
-{
-    sigset_t blocked;
-    return pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO) == 1;
+    char real[PATH_MAX];
+    return ::realpath(folder.constData(), real) && folder == real;
 }
 
 } // namespace
 
-FileWatch::~FileWatch() { stop(); }
+FileWatch::~FileWatch()
+{
+    stop();
+    if (m_forkMark)
+        ::munmap(const_cast<char *>(m_forkMark), size_t(::sysconf(_SC_PAGESIZE)));
+}
+
+bool FileWatch::ownQueue() const { return m_fd >= 0 && m_forkMark && *m_forkMark == 1; }
+
+bool FileWatch::open()
+{
+    if (!m_forkMark) {
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        void *mark = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mark == MAP_FAILED)
+            return false;
+        if (::madvise(mark, page, MADV_WIPEONFORK) != 0) {
+            ::munmap(mark, page);
+            return false;
+        }
+        m_forkMark = static_cast<char *>(mark);
+    }
+    m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0)
+        return false;
+    *m_forkMark = 1;
+    return true;
+}
 
 void FileWatch::stop()
 {
@@ -79,16 +93,14 @@ void FileWatch::stop()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_signalled = false;
 }
 
 void FileWatch::unwatch()
 {
     // A forked child leaves the watches of the queue it shares with its parent alone.
-    const bool own = m_fd >= 0 && m_forks == g_forks.load();
-    if (own && m_fileWatch >= 0)
+    if (ownQueue() && m_fileWatch >= 0)
         inotify_rm_watch(m_fd, m_fileWatch);
-    if (own && m_folderWatch >= 0)
+    if (ownQueue() && m_folderWatch >= 0)
         inotify_rm_watch(m_fd, m_folderWatch);
     m_folderWatch = m_fileWatch = -1;
     m_path.clear();
@@ -97,37 +109,27 @@ void FileWatch::unwatch()
 
 bool FileWatch::watch(const QByteArray &path)
 {
-    if (m_fd >= 0 && m_forks != g_forks.load())
+    if (m_fd >= 0 && !ownQueue())
         stop(); // the queue is the parent's too: this process makes its own
     const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
     struct stat st;
     if (!path.startsWith('/') || slash == path.size() - 1
-        || (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))) {
+        || (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode)) || !isOwnRealPath(folder)
+        || changedBehindTheKernel(folder)) {
         unwatch();
         return false;
     }
-    if (m_fd < 0) {
-        m_forks = g_forks.load();
-        if (!installHandler())
-            return false;
-        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        const int flags = m_fd < 0 ? -1 : ::fcntl(m_fd, F_GETFL);
-        if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_ASYNC) != 0) {
-            stop();
-            return false;
-        }
+    if (m_fd < 0 && !open()) {
+        stop();
+        return false;
     }
-    // The signals go to this thread; where it blocks them, every check reads the queue.
-    const f_owner_ex owner{F_OWNER_TID, ::gettid()};
-    m_signalled = !signalBlockedHere() && ::fcntl(m_fd, F_SETOWN_EX, &owner) == 0;
-    m_owner = threadToken();
 
     if (path != m_path) {
         unwatch();
         m_path = path;
         m_name = path.mid(slash + 1);
     }
-    const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
     const int folderWatch = inotify_add_watch(m_fd, folder.constData(), kFolderEvents);
     // A missing file is fine: the folder tells when it appears.
     const int fileWatch = folderWatch < 0 ? -1 : inotify_add_watch(m_fd, path.constData(), kFileEvents);
@@ -144,21 +146,14 @@ bool FileWatch::watch(const QByteArray &path)
     m_folderWatch = folderWatch;
     m_fileWatch = fileWatch;
     // What happened before now is in what the caller reads next.
-    m_seenSignals = g_signals.load();
     drain();
     return true;
 }
 
 bool FileWatch::changed()
 {
-    if (m_folderWatch < 0)
+    if (m_folderWatch < 0 || !ownQueue())
         return true;
-    if (m_signalled && threadToken() == m_owner && g_signals.load() == m_seenSignals
-        && g_forks.load() == m_forks)
-        return false;
-    if (g_forks.load() != m_forks)
-        return true; // a child of the process that armed the watch: watch() makes its own
-    m_seenSignals = g_signals.load();
     return drain();
 }
 
@@ -171,7 +166,7 @@ bool FileWatch::drain()
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return relevant;
+            return relevant; // the queue is empty
         if (n <= 0)
             return true; // the queue cannot be read: assume the worst
         for (const char *p = buffer; p < buffer + n;) {

@@ -400,7 +400,7 @@ void load(Cache &cache, const QString &path, const FileStamp &stamp, const QByte
 const Hive &currentHive()
 {
     const bool samePath = g_cache.valid && sameVariable(g_cache.variable);
-    // The usual case, and no system call: same file, and the watch saw no change.
+    // The usual case: same file, and the watch's queue holds no change of it.
     if (samePath && g_cache.watched && !g_watch.changed())
         return g_cache.hive;
 
@@ -409,12 +409,19 @@ const Hive &currentHive()
         g_cache.file = QFile::encodeName(filePath());
     }
     const QByteArray file = g_cache.file;
-    // Armed before the file is read: a change made meanwhile shows at the next read.
-    const bool watched = g_watch.watch(file);
+    // A file that cannot be watched is known by its stamp; whether it can be watched now (its
+    // folder made, a link replaced) is asked again when the stamp moves.
+    const bool stampedBefore = samePath && !g_cache.watched;
     FileStamp stamp = stampOf(file);
-    const bool stampedBefore = samePath && !watched && !g_cache.watched;
     if (stampedBefore && g_cache.stamp == stamp && !g_cache.racy)
         return g_cache.hive;
+    bool watched = false;
+    if (!stampedBefore || g_cache.stamp != stamp) {
+        // Armed before the file is read: a change made meanwhile shows at the next read.
+        watched = g_watch.watch(file);
+        if (watched)
+            stamp = stampOf(file);
+    }
 
     QByteArray content;
     if (stamp.exists) {
@@ -424,7 +431,7 @@ const Hive &currentHive()
         else
             stamp = FileStamp(); // unreadable: as if missing
     }
-    if (stampedBefore && g_cache.stamp == stamp && g_cache.racy && content == g_cache.content) {
+    if (stampedBefore && !watched && g_cache.stamp == stamp && g_cache.racy && content == g_cache.content) {
         g_cache.racy = isRacy(stamp);
         if (!g_cache.racy)
             g_cache.content.clear();

@@ -2,9 +2,10 @@
 // HKEY_LOCAL_MACHINE over a ".reg" text file (REGEDIT4 or "Windows Registry Editor Version 5.00",
 // UTF-16LE with BOM or UTF-8). The file comes from ZT_REGISTRY_FILE, default
 // /etc/kelvardine-fennrow/registry.reg, looked up at every read. It is parsed once and parsed again
-// when it changes, so a change is seen by the very next read. The kernel tells of changes
-// (platform/filewatch.h): a read of an unchanged file makes no system call. A file that cannot be
-// watched (a relative path, a link, no folder) is checked at each read by its stamp and, while the
+// when it changes, so a change is seen by the very next read. The file and its folder are watched
+// (platform/filewatch.h): a read of an unchanged file reads the watch's queue and finds it empty.
+// A file whose watch cannot be trusted (a relative path, a link, a folder missing or reached
+// through a link, a network file system) is checked at each read by its stamp and, while the
 // stamp is too recent to trust, by its content. Only HKEY_LOCAL_MACHINE sections count, keys at
 // most 512 levels deep; a missing or malformed file means every key is missing.
 #include <QByteArray>

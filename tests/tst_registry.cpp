@@ -1,4 +1,7 @@
 #include "platform/registry.h"
+#include "host/demo/hostbuilder.h"
+#include "host/server/hostdatabase.h"
+#include "platform/automation.h"
 #include "platform/exception.h"
 
 #include <QDir>
@@ -15,7 +18,10 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <atomic>
 #include <csignal>
+#include <pthread.h>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 
@@ -76,21 +82,24 @@ timespec modifiedTime(const QString &path)
 QString fixture(const QString &name) { return QStringLiteral(ZT_SOURCE_DIR "/tests/fixtures/registry/") + name; }
 
 // How a test changes the file between two reads.
-enum class Change { InPlace, ByRename, Removed, Created, ByOtherProcess, FolderMade };
+enum class Change { InPlace, ByRename, Removed, Created, ByOtherProcess, FolderMade, FolderLinkRepointed };
 
-// In a child process that may make no system call but its exit, reads the value `reads` times.
-enum class Reads { WithoutSystemCalls, WithSystemCalls, WrongValue, CannotTell };
-Reads readsInAChildWithoutSystemCalls(const QString &key, const QString &name, const QString &expected, int reads)
+// In a child process that may make no system call but read() and its exit, reads the value `reads`
+// times: an unchanged file is known by an empty read of the watch's queue, without looking at the
+// file or its stamp.
+enum class Reads { OnlyQueueReads, OtherSystemCalls, WrongValue, CannotTell };
+Reads readsInAChildWithOnlyQueueReads(const QString &key, const QString &name, const QString &expected, int reads)
 {
     const pid_t child = fork();
     if (child == 0) {
-        // The child's own first read arms the watch for this thread.
+        // The child's own first read makes it a watch of its own.
         registry::invalidateCache();
         if (registry::readString(RegistryRoot::LocalMachine, key, name) != expected)
             _exit(2);
         sock_filter filter[] = {
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 0, 1),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 0, 1),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
         };
@@ -106,10 +115,69 @@ Reads readsInAChildWithoutSystemCalls(const QString &key, const QString &name, c
     if (child < 0 || waitpid(child, &status, 0) != child || (WIFEXITED(status) && WEXITSTATUS(status) == 3))
         return Reads::CannotTell;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return Reads::WithoutSystemCalls;
+        return Reads::OnlyQueueReads;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
-        return Reads::WithSystemCalls;
+        return Reads::OtherSystemCalls;
     return Reads::WrongValue;
+}
+
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// What other code of the process does with SIGIO.
+enum class Sigio { OtherHandler, Ignored, Blocked };
+std::atomic<int> g_sigioCount{0};
+void countSigio(int) { g_sigioCount.fetch_add(1); }
+
+// A process holding the write lock of a SQLite database until the returned pipe is closed;
+// -1 when it could not take it.
+struct LockHolder {
+    pid_t pid = -1;
+    int release = -1; // closing it ends the holder
+};
+LockHolder holdWriteLock(const QString &database)
+{
+    int locked[2], release[2];
+    if (pipe(locked) != 0 || pipe(release) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        const char ok = 1;
+        if (::write(locked[1], &ok, 1) != 1)
+            _exit(1);
+        char end;
+        while (::read(release[0], &end, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char ok = 0;
+    const bool holding = child > 0 && ::read(locked[0], &ok, 1) == 1 && ok == 1;
+    ::close(locked[0]);
+    if (!holding) {
+        ::close(release[1]);
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+        return {};
+    }
+    return {child, release[1]};
 }
 
 } // namespace
@@ -135,7 +203,10 @@ private slots:
     void changeOfSameSizeIsSeen();
     void changeSeenByTheNextRead_data();
     void changeSeenByTheNextRead();
-    void unchangedFileReadWithoutSystemCalls();
+    void unchangedFileReadWithOnlyAQueueRead();
+    void changeSeenWhateverBecomesOfSigio_data();
+    void changeSeenWhateverBecomesOfSigio();
+    void hostLockWaitKeepsItsTimeoutWhileTheFolderChanges();
     void changeSeenAfterTheWatchingThreadEnded();
     void switchingFilesTakesEffect();
     void defaultPath();
@@ -356,7 +427,8 @@ void TstRegistry::changeSeenByTheNextRead_data()
                                                         {"removed", Change::Removed},
                                                         {"created where it was missing", Change::Created},
                                                         {"written by another process", Change::ByOtherProcess},
-                                                        {"its folder made after a read", Change::FolderMade}};
+                                                        {"its folder made after a read", Change::FolderMade},
+                                                        {"its folder link re-pointed", Change::FolderLinkRepointed}};
     for (const auto &[label, change] : changes) {
         QTest::addRow("%s, watched", label) << change << false;
         // A relative name cannot be watched: the file is checked at every read instead.
@@ -371,9 +443,19 @@ void TstRegistry::changeSeenByTheNextRead()
     const QByteArray before("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"log\"=\"yes\"\n");
     QByteArray after = before;
     after.replace("\"yes\"", "\"off\"");
-    const QString name = change == Change::FolderMade ? QStringLiteral("later/registry.reg") : QStringLiteral("registry.reg");
+    const QString name = change == Change::FolderMade        ? QStringLiteral("later/registry.reg")
+        : change == Change::FolderLinkRepointed ? QStringLiteral("link/registry.reg")
+                                                : QStringLiteral("registry.reg");
     const QString path = m_dir.filePath(name);
-    QDir(m_dir.filePath(QStringLiteral("later"))).removeRecursively();
+    for (const char *folder : {"later", "first", "second"})
+        QDir(m_dir.filePath(QLatin1String(folder))).removeRecursively();
+    QFile::remove(m_dir.filePath(QStringLiteral("link")));
+    if (change == Change::FolderLinkRepointed) {
+        // The settings reached through a link to one of two folders, as a deployment switches them.
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("first")));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("second")));
+        QVERIFY(QFile::link(QStringLiteral("first"), m_dir.filePath(QStringLiteral("link"))));
+    }
     qputenv("ZT_REGISTRY_FILE", QFile::encodeName(path));
     if (relative) {
         QVERIFY(QDir::setCurrent(m_dir.path()));
@@ -382,7 +464,7 @@ void TstRegistry::changeSeenByTheNextRead()
     const bool missing = change == Change::Created || change == Change::FolderMade;
     const std::optional<QString> first = missing ? std::nullopt : std::optional(QStringLiteral("yes"));
     if (first)
-        write(before);
+        write(before, name);
     // Read twice: the second read is served from what the first one kept.
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), first);
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), first);
@@ -408,13 +490,22 @@ void TstRegistry::changeSeenByTheNextRead()
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("later")));
         write(after, name);
         break;
+    case Change::FolderLinkRepointed:
+        write(after, QStringLiteral("second/registry.reg"));
+        QVERIFY(QFile::link(QStringLiteral("second"), m_dir.filePath(QStringLiteral("link.new"))));
+        QCOMPARE(::rename(QFile::encodeName(m_dir.filePath(QStringLiteral("link.new"))).constData(),
+                          QFile::encodeName(m_dir.filePath(QStringLiteral("link"))).constData()),
+                 0);
+        break;
     }
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), expected);
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("log")), expected);
 }
 
-void TstRegistry::unchangedFileReadWithoutSystemCalls()
+void TstRegistry::unchangedFileReadWithOnlyAQueueRead()
 {
+    if (kAddressSanitizer)
+        QSKIP("the address sanitizer's allocator maps memory of its own during the reads");
     write(QByteArray(kFullFile));
     const QString key = QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\zt_gate\\");
     QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("no"));
@@ -422,22 +513,125 @@ void TstRegistry::unchangedFileReadWithoutSystemCalls()
     if (queue < 0)
         QSKIP("the system offers no file watches here");
     ::close(queue);
-    const Reads watched = readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("no"), 1000);
+    const Reads watched = readsInAChildWithOnlyQueueReads(key, QStringLiteral("log"), QStringLiteral("no"), 1000);
     if (watched == Reads::CannotTell)
         QSKIP("no system call filter here");
-    QCOMPARE(watched, Reads::WithoutSystemCalls);
+    QCOMPARE(watched, Reads::OnlyQueueReads);
     // The child watched the file on its own: this process still hears of the next change.
     write(QByteArray(kFullFile).replace("\"log\"=\"no\"", "\"log\"=\"on\""));
     QCOMPARE(readString(HKLM, key, QStringLiteral("log")), QStringLiteral("on"));
     // The same reads of a file that cannot be watched take its stamp each time.
     QVERIFY(QDir::setCurrent(m_dir.path()));
     qputenv("ZT_REGISTRY_FILE", "registry.reg");
-    QCOMPARE(readsInAChildWithoutSystemCalls(key, QStringLiteral("log"), QStringLiteral("on"), 1000),
-             Reads::WithSystemCalls);
+    QCOMPARE(readsInAChildWithOnlyQueueReads(key, QStringLiteral("log"), QStringLiteral("on"), 1000),
+             Reads::OtherSystemCalls);
 }
 
-// The watch is armed by the thread that reads a new file first. When that thread has ended, a
-// thread made later (which may get the same pthread_t) must still see the next change.
+// SIGIO is no business of the watch: whatever other code does with it, the next read sees a
+// change, and the watch raises none.
+void TstRegistry::changeSeenWhateverBecomesOfSigio_data()
+{
+    QTest::addColumn<Sigio>("sigio");
+    QTest::newRow("another handler installed") << Sigio::OtherHandler;
+    QTest::newRow("ignored") << Sigio::Ignored;
+    QTest::newRow("blocked on the reading thread") << Sigio::Blocked;
+}
+
+void TstRegistry::changeSeenWhateverBecomesOfSigio()
+{
+    QFETCH(Sigio, sigio);
+    const QByteArray before("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=\"a\"\n");
+    write(before);
+    QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("v")), QStringLiteral("a"));
+
+    struct sigaction previous {};
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = sigio == Sigio::Ignored ? SIG_IGN : countSigio;
+    sigset_t mask, previousMask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGIO);
+    if (sigio == Sigio::Blocked)
+        QCOMPARE(pthread_sigmask(SIG_BLOCK, &mask, &previousMask), 0);
+    else
+        QCOMPARE(::sigaction(SIGIO, &action, &previous), 0);
+    const auto restore = qScopeGuard([&] {
+        if (sigio == Sigio::Blocked)
+            pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        else
+            ::sigaction(SIGIO, &previous, nullptr);
+    });
+    g_sigioCount = 0;
+
+    for (const char *value : {"b", "c", "d"}) {
+        QByteArray after = before;
+        after.replace("\"a\"", QByteArray("\"") + value + "\"");
+        write(after);
+        write("churn", QStringLiteral("other.tmp")); // another file of the folder
+        QFile::remove(m_dir.filePath(QStringLiteral("other.tmp")));
+        QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("v")), QString::fromLatin1(value));
+    }
+    QCOMPARE(g_sigioCount.load(), 0);
+}
+
+// In the demo layout the host database and the settings file share a folder. Files made and removed
+// there while the host waits for a lock another process holds must not cut the wait short: the host
+// gives up only after its whole busy timeout (2,000 ms).
+void TstRegistry::hostLockWaitKeepsItsTimeoutWhileTheFolderChanges()
+{
+    QString database, folder;
+    {
+        hostdemo::HostBuilder builder(m_dir.filePath(QStringLiteral("host")));
+        builder.setLogSwitch(false);
+        builder.writeInstallation();
+        database = builder.databasePath();
+        folder = builder.folder();
+        qputenv("ZT_REGISTRY_FILE", QFile::encodeName(builder.registryFile()));
+    }
+    // This thread reads the settings, as the window's thread does, and then waits for the database.
+    QCOMPARE(readString(HKLM, QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\zt_gate"), QStringLiteral("log")),
+             QStringLiteral("no"));
+
+    const LockHolder holder = holdWriteLock(database);
+    QVERIFY2(holder.pid > 0, "no process could take the database's write lock");
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        for (int i = 0; !stop; ++i) {
+            const QString name = folder + QStringLiteral("churn%1.tmp").arg(i % 8);
+            QFile file(name);
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+            QFile::remove(name);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto finish = qScopeGuard([&] {
+        stop = true;
+        churn.join();
+        ::close(holder.release);
+        waitpid(holder.pid, nullptr, 0);
+    });
+
+    hostserver::Database host(database, false);
+    QElapsedTimer waited;
+    waited.start();
+    bool busy = false;
+    try {
+        host.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const platform::AutomationError &) {
+        busy = true;
+    }
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(busy, "the database was not locked");
+    QVERIFY2(ms >= 1900, qPrintable(QStringLiteral("gave up after %1 ms").arg(ms)));
+
+    // The settings are still followed.
+    QVERIFY(QFile::remove(folder + QStringLiteral("registry.reg")));
+    QCOMPARE(readString(HKLM, QStringLiteral("SOFTWARE\\Kelvardine-Fennrow\\zt_gate"), QStringLiteral("log")),
+             std::nullopt);
+}
+
+// A watch made by one thread serves the threads that read after it, also when that thread ended.
 void TstRegistry::changeSeenAfterTheWatchingThreadEnded()
 {
     const QString path = write("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=\"a\"\n",
