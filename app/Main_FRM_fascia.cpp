@@ -18,6 +18,9 @@ qint32 numero(const QString &testo) { return tools::string2int(testo, 10); }
 
 QString testoNumero(qint32 n) { return tools::int2string(n, 10); }
 
+// A birth year that adds a cohort: from 1901 to the current year.
+bool annoDiNascita(qint32 anno, qint32 corrente) { return anno > 1900 && anno <= corrente; }
+
 } // namespace
 
 void TFascia::SetTipo(typeVaccino Value)
@@ -96,7 +99,7 @@ void TFascia::AggiungiCoorte(const QString &sCoorte)
         return;
     const qint32 anno = numero(sCoorte);
     const qint32 corrente = application::Now().date().year();
-    if (anno <= 1900 || anno > corrente)
+    if (!annoDiNascita(anno, corrente))
         return;
     const qint32 eta = corrente - anno;
     qint32 i = 0;
@@ -158,8 +161,7 @@ bool TfrmMain::CoortiAccettate()
         for (const QString &voce : tools::string2array(edit->text(), QStringLiteral(","))) {
             if (tools::is_blank(voce))
                 continue;
-            const qint32 anno = numero(voce);
-            if (anno > 1900 && anno <= corrente)
+            if (annoDiNascita(numero(voce), corrente))
                 continue;
             // A date typed for the label's "data di nascita" would otherwise add no cohort, silently.
             platform::ui().messageBox({QStringLiteral("Coorti: \"") + voce.trimmed()
