@@ -10,45 +10,42 @@ namespace platform {
 
 namespace {
 
-// The system's reasons that have an Italian wording below.
-constexpr int kKnownReasons[] = {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, ENAMETOOLONG, EISDIR, EIO};
+// The system's common reasons, in Italian.
+struct Reason {
+    int errnum;
+    const char *text;
+};
+constexpr Reason kReasons[] = {
+    {ENOSPC, "spazio esaurito sul disco"},
+    {EDQUOT, "spazio esaurito sul disco"},
+    {EFBIG, "il file supera la dimensione consentita"},
+    {EACCES, "non si hanno i permessi per scrivere in quella cartella"},
+    {EPERM, "non si hanno i permessi per scrivere in quella cartella"},
+    {EROFS, "il disco è di sola lettura"},
+    {ENOENT, "la cartella non esiste"},
+    {ENOTDIR, "la cartella non esiste"},
+    {ENAMETOOLONG, "il nome del file è troppo lungo"},
+    {EISDIR, "esiste una cartella con quel nome"},
+    {EIO, "errore di lettura o scrittura del disco"},
+};
 
 } // namespace
 
 QString failureReason(int errnum)
 {
-    switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("spazio esaurito sul disco");
-    case EFBIG:
-        return QStringLiteral("il file supera la dimensione consentita");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("non si hanno i permessi per scrivere in quella cartella");
-    case EROFS:
-        return QStringLiteral("il disco è di sola lettura");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("la cartella non esiste");
-    case ENAMETOOLONG:
-        return QStringLiteral("il nome del file è troppo lungo");
-    case EISDIR:
-        return QStringLiteral("esiste una cartella con quel nome");
-    case EIO:
-        return QStringLiteral("errore di lettura o scrittura del disco");
-    default:
-        return QStringLiteral("errore del sistema n. %1").arg(errnum);
-    }
+    for (const Reason &reason : kReasons)
+        if (reason.errnum == errnum)
+            return QString::fromUtf8(reason.text);
+    return QStringLiteral("errore del sistema n. %1").arg(errnum);
 }
 
 QString failureReason(const QString &systemText)
 {
     // Qt words an error of the system from its number: the number is found again by wording the
     // common ones the same way.
-    for (const int errnum : kKnownReasons)
-        if (systemText == qt_error_string(errnum))
-            return failureReason(errnum);
+    for (const Reason &reason : kReasons)
+        if (systemText == qt_error_string(reason.errnum))
+            return QString::fromUtf8(reason.text);
     return QString();
 }
 
