@@ -378,8 +378,10 @@ void renderToPath(const QString &foText, const QString &pdfPath)
 
     QTemporaryDir work;
     if (!work.isValid()) {
+        // The system's own text is English: a reason without an Italian wording is not shown.
         const QString reason = failureReason(work.errorString());
-        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ") + (reason.isEmpty() ? work.errorString() : reason));
+        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ")
+                              + (reason.isEmpty() ? QStringLiteral("errore del sistema") : reason));
     }
     const QString foFile = work.filePath(QStringLiteral("input.fo"));
     const QString configFile = work.filePath(QStringLiteral("fop.xconf"));
