@@ -142,7 +142,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     }
     // The exports state the period of the fields: once it changes it no longer describes the rows
     // of the last walk, which then wait for the next one.
-    for (QDateTimeEdit *edit : {static_cast<QDateTimeEdit *>(m_ui->edt_Dal), static_cast<QDateTimeEdit *>(m_ui->edt_Al)}) {
+    for (QDateTimeEdit *edit : {m_ui->edt_Dal, m_ui->edt_Al}) {
         connect(edit, &QDateTimeEdit::dateChanged, this, [this] {
             FCaricati = Caricati::Nulla;
             AggiornaEsportazioni();
