@@ -7,8 +7,9 @@
 // window) while the controls are locked, so that Qt does not hand it to the next enabled control,
 // which may be "Esci": a second press of the key that started the walk then does nothing. At the end
 // it goes back to the control that had it, or else to the walk's button. Closing the window
-// meanwhile is let through and asks the walk to stop at its next row. The grid of the dataset does not follow each appended row: moving a
-// shown grid's current row lays the whole grid out again, row after row.
+// meanwhile is let through and asks the walk to stop at its next row. The grid of the dataset does
+// not follow each appended row: moving a shown grid's current row lays the whole grid out again,
+// row after row.
 #include "app/progressthrottle.h"
 
 #include <QAbstractItemView>
