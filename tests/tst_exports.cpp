@@ -106,13 +106,13 @@ public:
     }
 };
 
-// The main window shown, signed in on the practice, on a roaming folder and an output folder of its own.
+// The main window shown, signed in on the practice, with an output folder of its own (the window
+// fixture gives it a roaming folder of its own).
 class Window : public windowtest::SignedInWindow {
 public:
     explicit Window(platform::UiService *service, const apptest::HostOptions &options = practice())
         : SignedInWindow(kNow, service)
     {
-        qputenv("XDG_DATA_HOME", m_appData.path().toUtf8());
         platform::setProgramDirectory(testsupport::runtimeDir());
         makeHost(options);
         signIn();
@@ -134,7 +134,6 @@ public:
     QString out(const QString &name) const { return m_out.filePath(name); }
 
 private:
-    QTemporaryDir m_appData;
     QTemporaryDir m_out;
 };
 
