@@ -7,6 +7,7 @@
 #include "app/frmAmbulatorio.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSetModel.h"
+#include "clinic_dialog.h"
 #include "summary_test_support.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 
+using apptest::answerClinicDialog;
 using apptest::child;
 using platform::ClientDataSetModel;
 
@@ -176,21 +178,6 @@ QString describe(const GridView &v)
 {
     return v.surnames.join(QLatin1Char(',')) + QStringLiteral(" row ") + QString::number(v.row) + QStringLiteral(" bold ")
            + QString::number(v.bold.value(0, -1));
-}
-
-// Answers the clinic data dialog that the regional file opens, with the stored municipality.
-void answerClinicDialog()
-{
-    QTimer::singleShot(0, [] {
-        auto *dialog = qobject_cast<TfrmDatiAmbulatorio *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        auto *istat = child<QLineEdit>(dialog, "edt_comune_istat");
-        (void)QTest::qWaitFor([istat] { return !istat->text().isEmpty(); }, 5000);
-        child<QPushButton>(dialog, "Button1")->click();
-        if (dialog->isVisible())
-            child<QPushButton>(dialog, "Button2")->click();
-    });
 }
 
 } // namespace

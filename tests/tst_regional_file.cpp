@@ -1,5 +1,6 @@
 // The regional registry file of region "130" ("Salva [CSV]..."): the clinic data dialog, the save
 // dialog, the 29 fields of each line; read back byte by byte and with Python's csv module.
+#include "clinic_dialog.h"
 #include "sheets_fixture.h"
 #include "testsupport.h"
 
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 
 using namespace platform;
+using apptest::answerClinicDialog;
 using sheetstest::automationDate;
 using sheetstest::Texts;
 
@@ -88,28 +90,6 @@ std::unique_ptr<TfrmMain> startWithMunicipalities(sheetstest::Session &s, const 
     pieta.nome = QStringLiteral("Pietà Alta");
     s.host(region).builder().addMunicipality(pieta);
     return s.start(region);
-}
-
-// Answers the next clinic data dialog: types the search text, or waits for the stored municipality
-// that the dialog shows as it opens, and presses "OK"; or presses "Annulla". A dialog still
-// open after "OK" is cancelled, so that a failing case cannot hang.
-void answerClinicDialog(bool accept, const QString &search = QString())
-{
-    QTimer::singleShot(0, [accept, search] {
-        auto *dialog = qobject_cast<TfrmDatiAmbulatorio *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (accept) {
-            auto *istat = apptest::child<QLineEdit>(dialog, "edt_comune_istat");
-            if (!search.isEmpty())
-                apptest::child<QLineEdit>(dialog, "edt_rampa")->setText(search);
-            else
-                (void)QTest::qWaitFor([istat] { return !istat->text().isEmpty(); }, 5000);
-            apptest::child<QPushButton>(dialog, "Button1")->click();
-        }
-        if (dialog->isVisible())
-            apptest::child<QPushButton>(dialog, "Button2")->click();
-    });
 }
 
 } // namespace
