@@ -105,8 +105,8 @@ public:
     // The period's campaign year and label, and the export buttons off until a walk has loaded data.
     void InizializzaCampagna();
     // Every export button's enabled state, decided here alone from what the last walk that ran to
-    // its end loaded and for which campaign: an export reads only rows that a walk loaded for the
-    // campaign now chosen (also none, when the walk found none), never a grid emptied since.
+    // its end loaded: an export reads only rows that a walk loaded for the campaign now chosen
+    // (also none, when the walk found none), never a grid emptied since.
     void AggiornaEsportazioni();
     // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
     void MostraGriglia(bool b);
@@ -323,11 +323,11 @@ private:
     TXLSWrite *XLSWrite = nullptr; // owned by the window
     platform::OleVariant FFOEngine;
 
-    // What the last walk that ran to its end loaded, and for which campaign: the walks' set-up
-    // (InizializzaCampagna) forgets it, a change of campaign empties the datasets.
+    // What the last walk that ran to its end loaded, always for the campaign now chosen: the walks'
+    // set-up (InizializzaCampagna) forgets it, and so does a change of campaign, which empties the
+    // datasets.
     enum class Caricati { Nulla, Vaccinazioni, Rifiuti, Vaccinabili };
     Caricati FCaricati = Caricati::Nulla;
-    typeVaccino FTipoCaricati = VAC_INFLUENZA;
 
     qint32 FnVac = 0;
     qint32 FnVaccinabili = 0;

@@ -86,14 +86,13 @@ void TfrmMain::InizializzaCampagna()
 void TfrmMain::AggiornaEsportazioni()
 {
     Ui::frmMain &f = *m_ui;
-    const bool attuali = FCaricati != Caricati::Nulla && FTipoCaricati == FTipo;
-    f.btn_save->setEnabled(attuali && (FCaricati == Caricati::Vaccinazioni || FCaricati == Caricati::Rifiuti));
+    f.btn_save->setEnabled(FCaricati == Caricati::Vaccinazioni || FCaricati == Caricati::Rifiuti);
     // The summary and the regional registry take the administered doses, all of them: not the
     // refusals, nor the vitamin-D view's part of the rows.
-    const bool somministrate = attuali && FCaricati == Caricati::Vaccinazioni && !VistaVitaminaD();
+    const bool somministrate = FCaricati == Caricati::Vaccinazioni && !VistaVitaminaD();
     f.btn_Salva->setEnabled(somministrate);
     f.btn_save_csv->setEnabled(somministrate && FileRegionale());
-    const bool vaccinabili = attuali && FCaricati == Caricati::Vaccinabili;
+    const bool vaccinabili = FCaricati == Caricati::Vaccinabili;
     f.btn_StampaVaccinabili->setEnabled(vaccinabili);
     f.btn_Salva_Vaccinabili->setEnabled(vaccinabili);
 }

@@ -70,10 +70,8 @@ void TfrmMain::CercaVaccinabili()
     if (FPazientiDS->active())
         FPazientiDS->first();
     // A walk stopped by closing the window loaded only part of the patients.
-    if (!cammino.stopRequested()) {
+    if (!cammino.stopRequested())
         FCaricati = Caricati::Vaccinabili;
-        FTipoCaricati = FTipo;
-    }
     AggiornaEsportazioni();
 }
 

@@ -167,10 +167,8 @@ void TfrmMain::EstraiVaccinazioni()
     f.btn_save_csv->setVisible(FileRegionale());
     ds.setFiltered(FvitaminaD);
     // A walk stopped by closing the window loaded only part of the rows.
-    if (!cammino.stopRequested()) {
+    if (!cammino.stopRequested())
         FCaricati = FNoVax ? Caricati::Rifiuti : Caricati::Vaccinazioni;
-        FTipoCaricati = FTipo;
-    }
     AggiornaEsportazioni();
 }
 
