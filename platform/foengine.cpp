@@ -234,7 +234,9 @@ FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList 
     process.start(fop, arguments);
     FopRun run;
     if (!process.waitForStarted()) {
-        run.processError = QStringLiteral("impossibile avviare Apache FOP: ") + process.errorString();
+        // Qt's reason is English and names no file the doctor knows: say what to look at instead.
+        run.processError = QStringLiteral("impossibile avviare Apache FOP (") + fop
+            + QStringLiteral("): il programma manca o non si può eseguire");
         return run;
     }
     if (!waitForEnd(process, kFopTimeoutMs)) {
@@ -405,7 +407,7 @@ void renderToPath(const QString &foText, const QString &pdfPath)
         throw AutomationError(withReason(QStringLiteral("Apache FOP non ha scritto il PDF"), run.output));
     const QByteArray bytes = pdf.readAll();
     if (pdf.error() != QFileDevice::NoError || bytes.size() != pdf.size())
-        throw AutomationError(QStringLiteral("impossibile leggere il PDF scritto da Apache FOP: ") + pdf.errorString());
+        throw AutomationError(QStringLiteral("impossibile leggere il PDF scritto da Apache FOP"));
 
     // The finished file replaces the target only now and only whole, so a failure never leaves a
     // partial PDF there nor takes an earlier one away.
