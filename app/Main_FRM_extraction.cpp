@@ -132,10 +132,10 @@ void TfrmMain::EstraiVaccinazioni()
     const bool bSoloAsl = f.chk_solo_asl->isChecked();
     const QString sFiltro = FiltroVaccinazioni();
 
-    // The objects stay with the host after the walk.
+    // Released after the walk: left open, every press would pile two more loaded objects on the host.
     QString hDosiPrecedenti;
-    OggettoHost vaccini(q, CreaOggettiVaccini(hDosiPrecedenti), OggettoHost::Fine::LasciaAperto);
-    OggettoHost dosiPrecedenti(q, hDosiPrecedenti, OggettoHost::Fine::LasciaAperto);
+    OggettoHost vaccini(q, CreaOggettiVaccini(hDosiPrecedenti), OggettoHost::Fine::Rilascia);
+    OggettoHost dosiPrecedenti(q, hDosiPrecedenti, OggettoHost::Fine::Rilascia);
 
     AzzeraErroreHost();
     const qint32 n = IsIdPerFiltro(User()->CodiceMedico()) ? vaccini.carica(sFiltro) : 0;

@@ -451,8 +451,10 @@ void TstExtraction::serverGeneration()
     const int before = hostserver::TestControl::openObjectHandles();
     estrai();
     QCOMPARE(w->bNuovoPat(), newer);
-    // Two objects stay open per extraction; on a newer server the first dataset goes at once.
-    QCOMPARE(hostserver::TestControl::openObjectHandles() - before, 2);
+    // Every object of the extraction is released again, so that repeated presses do not pile up.
+    QCOMPARE(hostserver::TestControl::openObjectHandles() - before, 0);
+    estrai();
+    QCOMPARE(hostserver::TestControl::openObjectHandles() - before, 0);
     const QStringList fields{"Categoria_Sanitaria", "Categoria_Sanitaria_reg", "Categoria Sanitaria Descrizione",
                              "Condizione", "Condizione_reg", "Condizione Descrizione"};
     const QString expected = newer ? QStringLiteral("S01|R01|") + longText.left(60) + QStringLiteral("|C02|RC2|Condizione breve")
