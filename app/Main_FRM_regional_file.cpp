@@ -205,7 +205,7 @@ bool TfrmMain::RigheRegistro(const QString &istat, const QString &comune, QList<
     auto testo = [&ds](const char *nome) { return ds.fieldByName(QString::fromLatin1(nome)).asString(); };
     // The grid shows the row of a value that cannot go into the file while that is told, and the
     // user's row again afterwards.
-    const OrdineGriglia ordine(ds);
+    OrdineGriglia ordine(*FDSQuorvel);
     ds.first();
     // While the vitamin-D view is on, only the records it keeps are counted and visited.
     const int nRecord = ds.recordCount();
@@ -216,6 +216,7 @@ bool TfrmMain::RigheRegistro(const QString &istat, const QString &comune, QList<
                 continue;
             const QString paziente = testo("Cognome") + QStringLiteral(" ") + testo("Nome") + QStringLiteral(" (")
                                      + testo("CodiceFiscale") + QStringLiteral(")");
+            ordine.mostraRigaCorrente();
             platform::ui().messageBox({messaggioValoreNonAmmesso(paziente, c, campi.at(c)), QStringLiteral("Errore"), platform::mb::OK, this});
             return false;
         }

@@ -41,20 +41,21 @@ QString conEstensioneXls(const QString &sNomeFile)
 }
 
 // Writes one sheet of the writer's workbook: the title in column 0 of row 1, the column titles
-// in row 3 and, from row 4, up to nRighe records of the dataset (all when nRighe is empty) in the
-// dataset's current order.
+// in row 3 and, from row 4, up to nRighe records of the grid's dataset (all when nRighe is empty)
+// in the dataset's current order.
 // CloseFile runs however the writing ends, so what was written is saved; the result says whether
 // the file was written. An error of OpenFile leaves the workbook unsaved and reaches the caller.
 bool scriviFoglio(TXLSWrite &xls, const QString &sNomeFile, const QString &sFoglio, const QString &sTitolo,
-                  const QList<Colonna> &colonne, platform::ClientDataSet &ds, std::optional<int> nRighe)
+                  const QList<Colonna> &colonne, platform::ClientDataSetModel &griglia, std::optional<int> nRighe)
 {
+    platform::ClientDataSet &ds = *griglia.dataSet();
     xls.setXLSVersion(xls97);
     xls.setFileName(sNomeFile);
     xls.Sheets().clear();
     xls.Sheets().append(sFoglio);
     xls.OpenFile();
     // The rows are read in the grid's order; the grid gets its row back before the workbook is saved.
-    OrdineGriglia ordine(ds);
+    OrdineGriglia ordine(griglia);
     try {
         xls.WriteString(0, 1, 0, sTitolo);
         for (int c = 0; c < colonne.size(); ++c)
@@ -228,7 +229,7 @@ void TfrmMain::SalvaExcelLista()
     }
 
     const QString sTitolo = TitoloVaccinazioni(false);
-    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, FnVac))
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, *FDSQuorvel, FnVac))
         MostraSalvato();
 }
 
@@ -269,7 +270,7 @@ void TfrmMain::SalvaExcelVaccinazioni()
 
     // Every record, counted while the vitamin-D view is on only among those it keeps.
     const QString sTitolo = TitoloVaccinazioni(true);
-    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, ds, std::nullopt))
+    if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinazioni"), sTitolo, colonne, *FDSQuorvel, std::nullopt))
         MostraSalvato();
 }
 
@@ -314,7 +315,7 @@ void TfrmMain::SalvaVaccinabiliExcel()
             colonne << campo(ds, QString::fromLatin1(nome));
         const QString sTitolo = QStringLiteral("Vaccinabili - Dr ") + User()->NomeMedico() + QStringLiteral(" ")
                                 + User()->CognomeMedico() + QStringLiteral(" CF: ") + User()->CodiceFiscale();
-        if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinabili"), sTitolo, colonne, ds, std::nullopt))
+        if (scriviFoglio(*XLSWrite, sNomeFile, QStringLiteral("Vaccinabili"), sTitolo, colonne, *FDSPazienti, std::nullopt))
             MostraSalvato();
     } catch (const std::exception &e) {
         // What was written is saved already; the error is shown in the plain message box.

@@ -29,7 +29,7 @@ QString TfrmMain::EstraiFasceVaccinabili()
     QList<int> totali(codici.size(), 0);
 
     // The walk needs the patients grouped; the grid keeps the order it showed.
-    const OrdineGriglia ordine(*FPazientiDS);
+    const OrdineGriglia ordine(*FDSPazienti);
     FPazientiDS->setIndexName(QStringLiteral("PazientiDSIndex2"));
     platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinabili"));
     AggiungiFasceXml(root, FTipo);

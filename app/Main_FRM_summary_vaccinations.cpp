@@ -255,7 +255,7 @@ void TfrmMain::EstraiRiepilogoVaccinazioni()
     const Ui::frmMain &f = *m_ui;
     const QString sParola = QString::fromUtf16(campagna(FTipo).parolaRiepilogo);
 
-    const OrdineGriglia ordine(*FClientDSQuorvel);
+    const OrdineGriglia ordine(*FDSQuorvel);
     FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
     platform::XmlNode root = NuovoRiepilogoXml(QStringLiteral("vaccinazioni"));
     AggiungiFasceXml(root, FTipo);
@@ -302,7 +302,7 @@ void TfrmMain::EstraiRiepilogoLista()
 
     // The rows in the order of the grid. Each field gives the element of its own name: "Fascia"
     // stays "Fascia" and only "Lotto" is followed by the lot pair.
-    const OrdineGriglia ordine(*FClientDSQuorvel);
+    const OrdineGriglia ordine(*FDSQuorvel);
     const int nRighe = FClientDSQuorvel->recordCount();
     const int nCampi = std::min(kListFields, FClientDSQuorvel->fieldCount());
     FClientDSQuorvel->first();

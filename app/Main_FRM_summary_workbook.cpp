@@ -110,7 +110,7 @@ void TfrmMain::SalvaRiepilogoExcel()
 
         // The sheets need the rows grouped by vaccine; the grid gets its order and row back as soon
         // as they are read, before any box.
-        OrdineGriglia ordine(*FClientDSQuorvel);
+        OrdineGriglia ordine(*FDSQuorvel);
         FClientDSQuorvel->setIndexName(QStringLiteral("ClientDSQuorvelIndex2"));
         FogliRiepilogoExcel();
         XLSWrite->OpenFile();

@@ -2,9 +2,9 @@
 
 #include "platform/dataset/ClientDataSet.h"
 
-OrdineGriglia::OrdineGriglia(platform::ClientDataSet &dataSet)
-    : m_dataSet(dataSet), m_indexName(dataSet.indexName()), m_indexFieldNames(dataSet.indexFieldNames()),
-      m_recNo(dataSet.active() ? dataSet.recNo() : 0)
+OrdineGriglia::OrdineGriglia(platform::ClientDataSetModel &griglia)
+    : m_dataSet(*griglia.dataSet()), m_indexName(m_dataSet.indexName()), m_indexFieldNames(m_dataSet.indexFieldNames()),
+      m_recNo(m_dataSet.active() ? m_dataSet.recNo() : 0), m_vista(griglia)
 {
 }
 
@@ -22,6 +22,11 @@ void OrdineGriglia::ripristina()
     if (m_ripristinato)
         return;
     m_ripristinato = true;
+    // The grid's view goes back last, once the rows are in their order again, also after a failure.
+    struct Vista {
+        platform::ClientDataSetModel::ViewHold &hold;
+        ~Vista() { hold.release(); }
+    } vista{m_vista};
     if (!m_dataSet.active())
         return;
     // Sorting again costs a pass over the rows: only when the export changed the order.

@@ -1,8 +1,8 @@
 // The exports of the main window as the doctor meets them: each is offered only for rows that a
 // walk loaded for the campaign now chosen (also none, when the walk found none); every export, done,
-// cancelled or failed, leaves the grid in the order, on the row and under the bold title the user
-// left it, also while its boxes are up; the question before a summary's PDF is off the screen, the
-// window painted again and the hourglass on before the PDF is rendered.
+// cancelled or failed, leaves the grid in the order, on the row and selection, under the bold title
+// and scrolled as the user left it, also while its boxes are up; the question before a summary's
+// PDF is off the screen, the window painted again and the hourglass on before the PDF is rendered.
 #include "app/Main_FRM.h"
 #include "app/frmAmbulatorio.h"
 #include "bridge/zt_wrap_quenbrik.h"
@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <functional>
@@ -31,26 +32,29 @@ const QDateTime kNow(QDate(2024, 11, 15), QTime(10, 30, 0));
 // Surnames in no order of the dates, the fiscal codes or the bands.
 const QStringList kSurnames{"Neri", "Bianchi", "Rossi", "Verdi", "Gialli", "Azzurri", "Marrone", "Bruni", "Ferri", "Conti"};
 
-// Patients of the test doctor born 1935 to 1980 (the first six over sixty, eligible for influenza),
-// each vaccinated in the period with one of two influenza vaccines, or with a Covid vaccine; and
-// the clinic's municipality of the regional file.
-apptest::HostOptions practice(const QString &code1 = QStringLiteral("IADV"), const QString &code2 = QStringLiteral("ISUB"))
+// Patients of the test doctor born 1935 to 1980 (of each ten, the first six over sixty, eligible
+// for influenza), each vaccinated in the period with one of two influenza vaccines, or with a Covid
+// vaccine; and the clinic's municipality of the regional file. Past the first ten the surnames take
+// a number.
+apptest::HostOptions practice(const QString &code1 = QStringLiteral("IADV"), const QString &code2 = QStringLiteral("ISUB"),
+                              int patients = 10)
 {
     apptest::HostOptions o = apptest::ssoHostOptions(apptest::doctor());
-    o.rows = [code1, code2](hostdemo::HostBuilder &b) {
-        for (int i = 0; i < kSurnames.size(); ++i) {
+    o.rows = [code1, code2, patients](hostdemo::HostBuilder &b) {
+        for (int i = 0; i < patients; ++i) {
+            const int n = int(i % kSurnames.size());
             hostdemo::Patient p;
             p.id = QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
             p.codiceFiscale = QStringLiteral("CF%1").arg(i, 2, 10, QLatin1Char('0')).leftJustified(16, QLatin1Char('X'));
-            p.cognome = kSurnames.at(i);
+            p.cognome = kSurnames.at(n) + (i < kSurnames.size() ? QString() : QString::number(i / kSurnames.size()));
             p.nome = QStringLiteral("Maria");
             p.sesso = QStringLiteral("F");
-            p.dataNascita = QStringLiteral("%1-03-01").arg(1935 + 5 * i);
+            p.dataNascita = QStringLiteral("%1-03-01").arg(1935 + 5 * n);
             p.titolare = apptest::doctor().userId;
             p.dataScelta = QStringLiteral("2000-01-01");
             b.addPatient(p);
             hostdemo::Vaccination v =
-                apptest::vaccination(p.id, i % 2 ? code1 : code2, QStringLiteral("2024-10-%1").arg(10 + i));
+                apptest::vaccination(p.id, i % 2 ? code1 : code2, QStringLiteral("2024-10-%1").arg(10 + i % 20));
             v.minsan = i % 2 ? QStringLiteral("012345678") : QStringLiteral("087654321");
             b.addVaccination(v);
         }
@@ -150,11 +154,14 @@ QStringList enabledExports(TfrmMain *w)
     return enabled;
 }
 
-// What a grid shows: the surnames in row order, the current row, the bold titles.
+// What a grid shows: the surnames in row order, the current row, the bold titles, the selected
+// cells (row, column) and the scroll position.
 struct GridView {
     QStringList surnames;
     int row = -1;
     QList<int> bold;
+    QList<QPoint> selected;
+    int vertical = -1, horizontal = -1;
     bool operator==(const GridView &) const = default;
 };
 
@@ -171,13 +178,23 @@ GridView viewOf(QTableView *grid)
         if (font.isValid() && font.value<QFont>().bold())
             v.bold << col;
     }
+    for (const QModelIndex &i : grid->selectionModel()->selectedIndexes())
+        v.selected << QPoint(i.row(), i.column());
+    std::sort(v.selected.begin(), v.selected.end(),
+              [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
+    v.vertical = grid->verticalScrollBar()->value();
+    v.horizontal = grid->horizontalScrollBar()->value();
     return v;
 }
 
 QString describe(const GridView &v)
 {
+    QStringList selected;
+    for (QPoint p : v.selected)
+        selected << QStringLiteral("%1:%2").arg(p.x()).arg(p.y());
     return v.surnames.join(QLatin1Char(',')) + QStringLiteral(" row ") + QString::number(v.row) + QStringLiteral(" bold ")
-           + QString::number(v.bold.value(0, -1));
+           + QString::number(v.bold.value(0, -1)) + QStringLiteral(" selected ") + selected.join(QLatin1Char(','))
+           + QStringLiteral(" scrolled ") + QString::number(v.vertical) + QLatin1Char(',') + QString::number(v.horizontal);
 }
 
 } // namespace
@@ -319,8 +336,9 @@ void TstExports::gridKeptByExports()
     QFETCH(QString, exportButton);
     QFETCH(QString, end);
     WatchingUi ui;
+    // Enough patients for a scroll bar in the grid, also among the eligible.
     Window f(&ui, practice(campaign == u"chk_covid" ? QStringLiteral("CO01") : QStringLiteral("IADV"),
-                           campaign == u"chk_covid" ? QStringLiteral("CO02") : QStringLiteral("ISUB")));
+                           campaign == u"chk_covid" ? QStringLiteral("CO02") : QStringLiteral("ISUB"), 60));
     TfrmMain *w = f.window.get();
     w->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<Renderer>(end == u"failed"))));
     w->Quenbrik()->set_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio"), QStringLiteral("067041"));
@@ -332,15 +350,22 @@ void TstExports::gridKeptByExports()
     auto *model = qobject_cast<ClientDataSetModel *>(grid->model());
     QVERIFY(model->rowCount() >= 5);
 
-    // Sorted by a click on "Cognome", standing on the fifth row.
+    // Sorted by a click on "Cognome", scrolled a page down by a click below the scroll bar's handle,
+    // standing on the fifth row shown.
     QHeaderView *header = grid->horizontalHeader();
     const int cognome = model->columnOf(QStringLiteral("Cognome"));
     grid->scrollTo(model->index(0, cognome));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(cognome) + 5, header->height() / 2));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(4, cognome)).center());
+    QScrollBar *scrollBar = grid->verticalScrollBar();
+    QVERIFY(scrollBar->isVisible());
+    QTest::mouseClick(scrollBar, Qt::LeftButton, {}, QPoint(scrollBar->width() / 2, scrollBar->height() * 3 / 4));
+    const int top = grid->rowAt(0);
+    QVERIFY2(top > 0 && scrollBar->value() > 0, qPrintable(QString::number(top)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(top + 4, cognome)).center());
     const GridView before = viewOf(grid);
-    QCOMPARE(before.row, 4);
+    QCOMPARE(before.row, top + 4);
+    QCOMPARE(before.selected.size(), model->columnCount()); // the whole row
     QCOMPARE(before.bold, QList<int>{cognome});
     QStringList sorted = before.surnames;
     std::sort(sorted.begin(), sorted.end());

@@ -186,14 +186,75 @@ void ClientDataSetModel::attachView(QTableView *view)
                     setCurrentRow(current.row());
             });
     connect(this, &ClientDataSetModel::currentRowChanged, view, [this, view](int row) {
-        if (row < 0 || row >= rowCount() || columnCount() == 0)
-            return;
-        const int column = std::max(view->currentIndex().column(), 0);
-        if (view->currentIndex().row() == row)
-            return;
-        view->selectionModel()->setCurrentIndex(index(row, std::min(column, columnCount() - 1)),
-                                                QItemSelectionModel::ClearAndSelect);
+        if (m_holds == 0)
+            follow(view, row);
     });
+}
+
+void ClientDataSetModel::follow(QTableView *view, int row)
+{
+    if (row < 0 || row >= rowCount() || columnCount() == 0)
+        return;
+    const int column = std::max(view->currentIndex().column(), 0);
+    if (view->currentIndex().row() == row)
+        return;
+    // As a click does: the whole row, where the grid selects rows.
+    const auto rows = view->selectionBehavior() == QAbstractItemView::SelectRows ? QItemSelectionModel::Rows
+                                                                                   : QItemSelectionModel::NoUpdate;
+    view->selectionModel()->setCurrentIndex(index(row, std::min(column, columnCount() - 1)),
+                                            QItemSelectionModel::ClearAndSelect | rows);
+}
+
+ClientDataSetModel::ViewHold::ViewHold(ClientDataSetModel &model) : m_model(&model)
+{
+    ++model.m_holds;
+    for (QTableView *view : std::as_const(model.m_views)) {
+        if (!view || !view->selectionModel())
+            continue;
+        Shown shown{view, view->currentIndex().row(), view->currentIndex().column(), {},
+                    view->verticalScrollBar()->value(), view->horizontalScrollBar()->value()};
+        for (const QItemSelectionRange &range : view->selectionModel()->selection())
+            shown.selection << QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom()));
+        m_shown << shown;
+    }
+}
+
+void ClientDataSetModel::ViewHold::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (!m_model)
+        return;
+    ClientDataSetModel &model = *m_model;
+    --model.m_holds;
+    const int rows = model.rowCount(), columns = model.columnCount();
+    for (const Shown &shown : std::as_const(m_shown)) {
+        if (!shown.view || !shown.view->selectionModel())
+            continue;
+        QItemSelectionModel *selectionModel = shown.view->selectionModel();
+        const auto inside = [&](int row, int column) { return row >= 0 && row < rows && column >= 0 && column < columns; };
+        QItemSelection selection;
+        for (const QRect &r : shown.selection)
+            if (inside(r.top(), r.left()) && inside(r.bottom(), r.right()))
+                selection.select(model.index(r.top(), r.left()), model.index(r.bottom(), r.right()));
+        if (inside(shown.currentRow, shown.currentColumn))
+            selectionModel->setCurrentIndex(model.index(shown.currentRow, shown.currentColumn), QItemSelectionModel::NoUpdate);
+        selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+        // A new order meanwhile emptied the grid for a moment, and its scroll range with it.
+        shown.view->doItemsLayout();
+        shown.view->verticalScrollBar()->setValue(shown.vertical);
+        shown.view->horizontalScrollBar()->setValue(shown.horizontal);
+    }
+}
+
+void ClientDataSetModel::ViewHold::showCurrent()
+{
+    if (m_released || !m_model || !m_model->m_dataSet || !m_model->m_dataSet->active())
+        return;
+    for (QTableView *view : std::as_const(m_model->m_views))
+        if (view)
+            m_model->follow(view, m_model->m_dataSet->recNo() - 1);
 }
 
 void ClientDataSetModel::showLoaded()

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QList>
+#include <QRect>
 #include <vector>
 
 class QTableView;
@@ -38,6 +39,32 @@ public:
     static constexpr int kMaxColumnWidth = 320; // pixels; a longer value is cut, its title never
     static constexpr int kSampledRows = 200;    // rows measured per column, around the visible ones
 
+    // While a hold lives, the attached views do not follow the dataset's current record: a walk
+    // over the rows does not scroll and lay out the grid row after row. When it ends the views show
+    // again what they showed when it began (current cell, selection, scroll position), for a walk
+    // that puts the order and the current record back.
+    class ViewHold {
+    public:
+        explicit ViewHold(ClientDataSetModel &model);
+        ~ViewHold() { release(); }
+        ViewHold(const ViewHold &) = delete;
+        ViewHold &operator=(const ViewHold &) = delete;
+
+        void release(); // ends it now (once)
+        void showCurrent(); // the views go to the current record now; still held afterwards
+
+    private:
+        struct Shown {
+            QPointer<QTableView> view;
+            int currentRow, currentColumn;
+            QList<QRect> selection; // (column, row) ranges: model indexes do not outlive a new order
+            int vertical, horizontal;
+        };
+        QPointer<ClientDataSetModel> m_model;
+        QList<Shown> m_shown;
+        bool m_released = false;
+    };
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -56,12 +83,14 @@ signals:
 
 private:
     void rebuildColumns();
+    void follow(QTableView *view, int row);
 
     QPointer<ClientDataSet> m_dataSet;
     std::vector<int> m_columns; // field index of each column
     int m_boldField = -1;       // field index of the bold title
     QList<QPointer<QTableView>> m_views;
     bool m_syncing = false;
+    int m_holds = 0;
 };
 
 } // namespace platform
