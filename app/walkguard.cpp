@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QItemSelectionModel>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
@@ -24,10 +23,10 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
     // A control's own state, not the one it shows through a disabled parent.
     for (QWidget *w : locked)
         m_locked.append({w, !w->testAttribute(Qt::WA_ForceDisabled)});
-    // The grid keeps its own current row while the dataset's moves: its selection is still kept
-    // but the grid hears of it only at the end, when it is laid out once.
-    if (m_grid && m_grid->selectionModel())
-        m_gridWasBlocked = m_grid->selectionModel()->blockSignals(true);
+    // The grid keeps its own current row while the dataset's moves, and goes to the dataset's at
+    // the end, when it is laid out once.
+    if (auto *model = m_grid ? qobject_cast<platform::ClientDataSetModel *>(m_grid->model()) : nullptr)
+        m_gridHeld.emplace(*model, platform::ClientDataSetModel::ViewHold::End::FollowCurrent);
     keepFocus();
     for (QWidget *w : locked)
         w->setEnabled(false);
@@ -72,10 +71,7 @@ void WalkGuard::finish()
         if (auto *table = qobject_cast<QTableView *>(m_grid.data()))
             table->horizontalHeader()->setSectionsClickable(m_titlesClickable);
     }
-    if (m_grid && m_grid->selectionModel()) {
-        m_grid->selectionModel()->blockSignals(m_gridWasBlocked);
-        m_grid->viewport()->update();
-    }
+    m_gridHeld.reset();
     giveFocusBack();
     platform::ui().setWaitCursor(false);
     if (m_dataSet && m_dataSet->active()) {

@@ -11,12 +11,14 @@
 // not follow each appended row: moving a shown grid's current row lays the whole grid out again,
 // row after row.
 #include "app/progressthrottle.h"
+#include "platform/dataset/ClientDataSetModel.h"
 
 #include <QAbstractItemView>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QPushButton;
 class QWidget;
@@ -62,7 +64,7 @@ private:
     QPointer<QWidget> m_focus;
     QPointer<QWidget> m_focusDuringWalk;
     bool m_filtered = false;
-    bool m_gridWasBlocked = false;
+    std::optional<platform::ClientDataSetModel::ViewHold> m_gridHeld;
     QAbstractItemView::EditTriggers m_editTriggers;
     bool m_titlesClickable = false;
     bool m_finished = false;

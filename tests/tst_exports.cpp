@@ -197,6 +197,31 @@ QString describe(const GridView &v)
            + QStringLiteral(" scrolled ") + QString::number(v.vertical) + QLatin1Char(',') + QString::number(v.horizontal);
 }
 
+// Sorts the grid by a click on "Cognome", scrolls it a page down by a click below the scroll bar's
+// handle and clicks the fifth row shown; `before` is what the grid then shows.
+void standInTheGrid(QTableView *grid, GridView &before)
+{
+    auto *model = qobject_cast<ClientDataSetModel *>(grid->model());
+    QHeaderView *header = grid->horizontalHeader();
+    const int cognome = model->columnOf(QStringLiteral("Cognome"));
+    grid->scrollTo(model->index(0, cognome));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(cognome) + 5, header->height() / 2));
+    QScrollBar *scrollBar = grid->verticalScrollBar();
+    QVERIFY(scrollBar->isVisible());
+    QTest::mouseClick(scrollBar, Qt::LeftButton, {}, QPoint(scrollBar->width() / 2, scrollBar->height() * 3 / 4));
+    const int top = grid->rowAt(0);
+    QVERIFY2(top > 0 && scrollBar->value() > 0, qPrintable(QString::number(top)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(top + 4, cognome)).center());
+    before = viewOf(grid);
+    QCOMPARE(before.row, top + 4);
+    QCOMPARE(before.selected.size(), model->columnCount()); // the whole row
+    QCOMPARE(before.bold, QList<int>{cognome});
+    QStringList sorted = before.surnames;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(before.surnames, sorted);
+}
+
 } // namespace
 
 class TstExports : public QObject {
@@ -209,6 +234,7 @@ private slots:
     void trueEmptyExtraction();
     void gridKeptByExports_data();
     void gridKeptByExports();
+    void rowOfAValueToldThenGridBack();
     void questionGoneBeforeRendering();
 };
 
@@ -350,26 +376,10 @@ void TstExports::gridKeptByExports()
     auto *model = qobject_cast<ClientDataSetModel *>(grid->model());
     QVERIFY(model->rowCount() >= 5);
 
-    // Sorted by a click on "Cognome", scrolled a page down by a click below the scroll bar's handle,
-    // standing on the fifth row shown.
-    QHeaderView *header = grid->horizontalHeader();
-    const int cognome = model->columnOf(QStringLiteral("Cognome"));
-    grid->scrollTo(model->index(0, cognome));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(cognome) + 5, header->height() / 2));
-    QScrollBar *scrollBar = grid->verticalScrollBar();
-    QVERIFY(scrollBar->isVisible());
-    QTest::mouseClick(scrollBar, Qt::LeftButton, {}, QPoint(scrollBar->width() / 2, scrollBar->height() * 3 / 4));
-    const int top = grid->rowAt(0);
-    QVERIFY2(top > 0 && scrollBar->value() > 0, qPrintable(QString::number(top)));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(top + 4, cognome)).center());
-    const GridView before = viewOf(grid);
-    QCOMPARE(before.row, top + 4);
-    QCOMPARE(before.selected.size(), model->columnCount()); // the whole row
-    QCOMPARE(before.bold, QList<int>{cognome});
-    QStringList sorted = before.surnames;
-    std::sort(sorted.begin(), sorted.end());
-    QCOMPARE(before.surnames, sorted);
+    GridView before;
+    standInTheGrid(grid, before);
+    if (QTest::currentTestFailed())
+        return;
 
     // What the grid shows while each box is up, and after the export.
     QStringList seenAtBoxes;
@@ -395,6 +405,45 @@ void TstExports::gridKeptByExports()
                 || QFileInfo::exists(f.out(QStringLiteral("primo.xls"))));
     if (end == u"failed")
         QVERIFY2(!ui.messageBoxes().isEmpty(), qPrintable(ui.exceptions().join(QLatin1Char('\n'))));
+}
+
+// A value that would break the regional file is told with its row shown in the grid; then the grid
+// is as the user left it.
+void TstExports::rowOfAValueToldThenGridBack()
+{
+    WatchingUi ui;
+    Window f(&ui, practice(QStringLiteral("IADV"), QStringLiteral("ISUB"), 60));
+    TfrmMain *w = f.window.get();
+    w->Quenbrik()->set_opzione(QStringLiteral("macchina"), QStringLiteral("codice_comune_ambulatorio"), QStringLiteral("067041"));
+    f.click("btn_Carica");
+    QVERIFY(ui.exceptions().isEmpty());
+    platform::ClientDataSet &ds = *w->ClientDSQuorvel();
+    for (ds.first(); !ds.eof() && ds.fieldByName(QStringLiteral("Cognome")).asString() != u"Neri3"; ds.next()) {
+    }
+    QVERIFY(!ds.eof());
+    ds.edit();
+    ds.fieldByName(QStringLiteral("Minsan")).setAsString(QStringLiteral("01;2"));
+    ds.post();
+    auto *grid = child<QTableView>(w, "GridQuorvel");
+    GridView before;
+    standInTheGrid(grid, before);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The surname of the current row, when the grid shows it.
+    const int cognome = qobject_cast<ClientDataSetModel *>(grid->model())->columnOf(QStringLiteral("Cognome"));
+    QString shownAtBox;
+    ui.onBox = [&](const platform::MessageBoxRequest &) {
+        const QModelIndex current = grid->currentIndex().siblingAtColumn(cognome);
+        if (grid->viewport()->rect().contains(grid->visualRect(current).center()))
+            shownAtBox = current.data().toString();
+    };
+    answerClinicDialog();
+    f.click("btn_save_csv");
+    QCOMPARE(ui.messageBoxes().size(), 1);
+    QVERIFY(ui.messageBoxes().at(0).text.contains(QStringLiteral("Neri3")));
+    QCOMPARE(shownAtBox, QStringLiteral("Neri3"));
+    QCOMPARE(describe(viewOf(grid)), describe(before));
 }
 
 void TstExports::questionGoneBeforeRendering()

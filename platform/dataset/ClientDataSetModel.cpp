@@ -205,9 +205,11 @@ void ClientDataSetModel::follow(QTableView *view, int row)
                                             QItemSelectionModel::ClearAndSelect | rows);
 }
 
-ClientDataSetModel::ViewHold::ViewHold(ClientDataSetModel &model) : m_model(&model)
+ClientDataSetModel::ViewHold::ViewHold(ClientDataSetModel &model, End end) : m_model(&model), m_end(end)
 {
     ++model.m_holds;
+    if (end != End::Restore)
+        return;
     for (QTableView *view : std::as_const(model.m_views)) {
         if (!view || !view->selectionModel())
             continue;
@@ -228,6 +230,10 @@ void ClientDataSetModel::ViewHold::release()
         return;
     ClientDataSetModel &model = *m_model;
     --model.m_holds;
+    if (m_end == End::FollowCurrent) {
+        showCurrent();
+        return;
+    }
     const int rows = model.rowCount(), columns = model.columnCount();
     for (const Shown &shown : std::as_const(m_shown)) {
         if (!shown.view || !shown.view->selectionModel())
@@ -250,7 +256,7 @@ void ClientDataSetModel::ViewHold::release()
 
 void ClientDataSetModel::ViewHold::showCurrent()
 {
-    if (m_released || !m_model || !m_model->m_dataSet || !m_model->m_dataSet->active())
+    if (!m_model || !m_model->m_dataSet || !m_model->m_dataSet->active())
         return;
     for (QTableView *view : std::as_const(m_model->m_views))
         if (view)

@@ -42,16 +42,18 @@ public:
     // While a hold lives, the attached views do not follow the dataset's current record: a walk
     // over the rows does not scroll and lay out the grid row after row. When it ends the views show
     // again what they showed when it began (current cell, selection, scroll position), for a walk
-    // that puts the order and the current record back.
+    // that puts the order and the current record back; or, after a walk that filled the rows, they
+    // go once to the current record.
     class ViewHold {
     public:
-        explicit ViewHold(ClientDataSetModel &model);
+        enum class End { Restore, FollowCurrent };
+        explicit ViewHold(ClientDataSetModel &model, End end = End::Restore);
         ~ViewHold() { release(); }
         ViewHold(const ViewHold &) = delete;
         ViewHold &operator=(const ViewHold &) = delete;
 
         void release(); // ends it now (once)
-        void showCurrent(); // the views go to the current record now; still held afterwards
+        void showCurrent(); // the views go to the current record now; a living hold goes on
 
     private:
         struct Shown {
@@ -61,6 +63,7 @@ public:
             int vertical, horizontal;
         };
         QPointer<ClientDataSetModel> m_model;
+        End m_end;
         QList<Shown> m_shown;
         bool m_released = false;
     };
