@@ -125,20 +125,34 @@ public:
 };
 
 // Qt sizes the detail columns for English headings and dates: each column is widened to its
-// heading (a column the user made wider stays so), then the dialog to show every column whole.
+// heading, the type column to the type of the files the filters list and the date column to a date
+// (a column the user made wider stays so), then the dialog to show every column whole.
 void fitFileColumns(QFileDialog &dialog)
 {
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!view)
         return;
     QHeaderView *header = view->header();
-    // A date as the list shows it, with the item's text margins on both sides.
-    const QString date = QLocale().toString(QDateTime(QDate(2000, 12, 31), QTime(23, 59)), QLocale::ShortFormat);
     const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int dateWidth = view->fontMetrics().horizontalAdvance(date) + 2 * textMargin;
+    const auto textWidth = [&](const QString &text) { return view->fontMetrics().horizontalAdvance(text) + 2 * textMargin; };
+    int typeWidth = textWidth(QStringLiteral("Cartella"));
+    const QMimeDatabase types;
+    for (const QString &filter : dialog.nameFilters()) {
+        const QString patterns = filter.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+        for (const QString &pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (pattern.startsWith(QLatin1String("*.")) && pattern.size() > 2) {
+                const QMimeType type = types.mimeTypeForFile(QStringLiteral("x") + pattern.mid(1), QMimeDatabase::MatchExtension);
+                if (!type.isDefault())
+                    typeWidth = qMax(typeWidth, textWidth(type.comment()));
+            }
+        }
+    }
+    const int dateWidth = textWidth(QLocale().toString(QDateTime(QDate(2000, 12, 31), QTime(23, 59)), QLocale::ShortFormat));
     for (int section = 1; section < header->count(); ++section) {
         int wanted = header->sectionSizeHint(section);
-        if (section == 3)
+        if (section == 2)
+            wanted = qMax(wanted, typeWidth);
+        else if (section == 3)
             wanted = qMax(wanted, dateWidth);
         if (header->sectionSize(section) < wanted)
             header->resizeSection(section, wanted);

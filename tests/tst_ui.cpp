@@ -436,7 +436,7 @@ void TstUi::qtSaveDialogSpeaksItalian()
     QList<int> sections, needed;
     bool listed = false, wholeInView = false;
     QHash<QString, QStringList> rows; // name: size, type, date
-    int dateWidth = 0;
+    int typeWidth = 0, dateWidth = 0;
     onNextModal<QFileDialog>([&](QFileDialog *d) {
         auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
         if (!view)
@@ -460,8 +460,9 @@ void TstUi::qtSaveDialogSpeaksItalian()
             rows.insert(model->index(r, 0, view->rootIndex()).data().toString(), row);
         }
         const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-        dateWidth = view->fontMetrics().horizontalAdvance(rows.value(QStringLiteral("vaccinazioni.xls")).value(2))
-                    + 2 * textMargin;
+        const QStringList workbook = rows.value(QStringLiteral("vaccinazioni.xls"));
+        typeWidth = view->fontMetrics().horizontalAdvance(workbook.value(1)) + 2 * textMargin;
+        dateWidth = view->fontMetrics().horizontalAdvance(workbook.value(2)) + 2 * textMargin;
         d->reject();
     });
     SaveDialogRequest request;
@@ -479,6 +480,9 @@ void TstUi::qtSaveDialogSpeaksItalian()
     QCOMPARE(rows.value(QStringLiteral("cartella")).value(1), QStringLiteral("Cartella"));
     QCOMPARE(rows.value(QStringLiteral("vaccinazioni.xls")).value(0), QStringLiteral("1,50 kB"));
     QCOMPARE(rows.value(QStringLiteral("vaccinazioni.xls")).value(2), QStringLiteral("03/11/25 14:05"));
+    QVERIFY(!rows.value(QStringLiteral("vaccinazioni.xls")).value(1).isEmpty());
+    // The type of the files the filter lists and the date are shown whole.
+    QVERIFY2(typeWidth <= sections.value(2), qPrintable(QString::number(typeWidth)));
     QVERIFY2(dateWidth <= sections.value(3), qPrintable(QString::number(dateWidth)));
 }
 
