@@ -89,8 +89,9 @@ void WalkGuard::keepFocus()
     m_focus = m_window->focusWidget();
     if (!m_focus)
         return;
-    // The grid takes no key meanwhile (no editing, no sorting, its row not followed); without one
-    // the window itself, which takes none either.
+    // The grid is neither edited nor sorted meanwhile and does not follow the walk's rows, but its
+    // arrow keys and clicks still move its row and the dataset's record; without a grid the window
+    // itself, which takes no key.
     m_focusDuringWalk = m_grid && m_grid->isVisibleTo(m_window) ? static_cast<QWidget *>(m_grid.data()) : m_window.data();
     m_focusDuringWalk->setFocus(Qt::OtherFocusReason);
 }

@@ -9,7 +9,8 @@
 // it goes back to the control that had it, or else to the walk's button. Closing the window
 // meanwhile is let through and asks the walk to stop at its next row. The grid of the dataset does
 // not follow each appended row: moving a shown grid's current row lays the whole grid out again,
-// row after row.
+// row after row. The other way still works: the arrow keys and clicks in the grid move its current
+// row, and with it the dataset's current record, between two rows of the walk.
 #include "app/progressthrottle.h"
 #include "platform/dataset/ClientDataSetModel.h"
 
