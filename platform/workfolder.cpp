@@ -21,6 +21,14 @@ const char *const kLockName = "owner.lock";
 // "owner.lock" is never that of a folder still being made.
 const char *const kNewLockName = "owner.lock.new";
 
+// Qt gives no temporary folder when TMPDIR names none that exists: the system's own, rather than
+// the current folder.
+QString temporaryFolder()
+{
+    const QString folder = QDir::tempPath();
+    return folder.isEmpty() ? QStringLiteral("/tmp") : folder;
+}
+
 // Removes a folder and what it holds; symbolic links inside are removed, never followed.
 void removeTree(const QByteArray &folder)
 {
@@ -55,7 +63,7 @@ int takeLockOfAbandoned(const QByteArray &folder)
 
 void WorkFolder::removeAbandoned(const QString &prefix)
 {
-    const QDir temp(QDir::tempPath());
+    const QDir temp(temporaryFolder());
     const QRegularExpression shape(QLatin1Char('^') + QRegularExpression::escape(prefix)
                                    + QStringLiteral("[0-9]+-[A-Za-z0-9]{6}$"));
     const QStringList names =
@@ -76,38 +84,41 @@ void WorkFolder::removeAbandoned(const QString &prefix)
 WorkFolder::WorkFolder(const QString &prefix)
 {
     removeAbandoned(prefix);
-    QByteArray name = QFile::encodeName(QDir(QDir::tempPath()).filePath(prefix + QString::number(::getpid())))
+    QByteArray name = QFile::encodeName(QDir(temporaryFolder()).filePath(prefix + QString::number(::getpid())))
         + QByteArrayLiteral("-XXXXXX");
     if (!::mkdtemp(name.data())) {
         m_error = errno;
         return;
     }
     const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    int lock = dir < 0 ? -1 : ::openat(dir, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock >= 0 && (::flock(lock, LOCK_EX | LOCK_NB) != 0 || ::renameat(dir, kNewLockName, dir, kLockName) != 0)) {
-        const int error = errno;
-        ::close(lock);
-        lock = -1;
-        errno = error;
-    }
-    if (lock < 0)
-        m_error = errno;
-    if (dir >= 0)
-        ::close(dir);
+    const int lock = dir < 0 ? -1 : ::openat(dir, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lock < 0) {
+        m_error = errno;
+        if (dir >= 0)
+            ::close(dir);
         removeTree(name);
         return;
     }
-    m_lock = lock;
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::renameat(dir, kNewLockName, dir, kLockName) == 0) {
+        m_lock = lock;
+    } else {
+        // A file system without locks: the folder serves all the same, without a lock file, so
+        // that no other process ever takes it for abandoned; only a killed run leaves it behind.
+        ::unlinkat(dir, kNewLockName, 0);
+        ::close(lock);
+    }
+    ::close(dir);
     m_path = QFile::decodeName(name);
 }
 
 WorkFolder::~WorkFolder()
 {
-    if (m_lock < 0)
+    if (m_path.isEmpty())
         return;
+    // The lock is held until the folder is gone.
     removeTree(QFile::encodeName(m_path));
-    ::close(m_lock);
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 } // namespace platform

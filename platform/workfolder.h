@@ -18,16 +18,16 @@ public:
     WorkFolder(const WorkFolder &) = delete;
     WorkFolder &operator=(const WorkFolder &) = delete;
 
-    bool isValid() const { return m_lock >= 0; }
+    bool isValid() const { return !m_path.isEmpty(); }
     // The system's error number when the folder could not be made.
     int error() const { return m_error; }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
 
+private:
     // Removes the folders of `prefix` in the temporary folder whose owners are gone.
     static void removeAbandoned(const QString &prefix);
 
-private:
     QString m_path;
     int m_lock = -1;
     int m_error = 0;

@@ -61,6 +61,7 @@ private slots:
     void javaOptionsForOneShortRun();
     void eventLoopRunsDuringTheRender();
     void workFoldersOfEndedRunsAreRemoved();
+    void workFolderThatCannotBeMadeIsTold();
 
 private:
     // Gives an environment variable back its earlier value when it goes.
@@ -628,6 +629,30 @@ void TstFoEngine::workFoldersOfEndedRunsAreRemoved()
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("running.pdf"))), QByteArray("%PDF-1.4 finto"));
     QVERIFY(!QFileInfo::exists(temp + QLatin1Char('/') + runningFolder));
+}
+
+void TstFoEngine::workFolderThatCannotBeMadeIsTold()
+{
+    const QString temp = m_dir.filePath(QStringLiteral("closed temp"));
+    QVERIFY(QDir().mkpath(temp));
+    const EnvGuard tmpdir{"TMPDIR", qgetenv("TMPDIR")};
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("closed.pdf"));
+    QString message;
+    {
+        const testsupport::ReadOnlyFolder closed(temp);
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+        } catch (const AutomationError &e) {
+            message = e.message();
+        }
+    }
+    QCOMPARE(message, QStringLiteral("impossibile creare una cartella temporanea: non si hanno i permessi per scrivere in "
+                                     "quella cartella"));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstFoEngine)
