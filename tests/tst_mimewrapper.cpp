@@ -479,10 +479,10 @@ void TstMimeWrapper::chunkedExtractionFullDiskKeepsTheEarlierFile()
 void TstMimeWrapper::chunkedExtractionStopsAtAFileNotWritten_data()
 {
     QTest::addColumn<QString>("obstacle");
-    QTest::addColumn<int>("fetched"); // the pieces asked of the server before the extraction ends
+    QTest::addColumn<int>("fetched"); // the chunks asked of the server before the extraction ends
     QTest::newRow("a folder in the file's place") << QStringLiteral("folder") << 1;
-    // The first piece fills the disk; the file keeps it when the second finds no room.
-    QTest::newRow("the disk full at the second piece") << QStringLiteral("disk") << 2;
+    // The first chunk fills the disk; the file keeps it when the second finds no room.
+    QTest::newRow("the disk full at the second chunk") << QStringLiteral("disk") << 2;
 }
 
 void TstMimeWrapper::chunkedExtractionStopsAtAFileNotWritten()
@@ -505,7 +505,7 @@ void TstMimeWrapper::chunkedExtractionStopsAtAFileNotWritten()
     const QString out = work(QStringLiteral("non scritta.csv"));
     QVERIFY(writeAll(out, QByteArrayLiteral("precedente")));
 
-    // Nothing decoded, so no piece can be given to the library twice and copied out as a success.
+    // Nothing decoded, so no chunk can be given to the library twice and copied out as a success.
     QCOMPARE(bridge->estrazione_sql_per_gate(kRowsQuery, QString(), QString(), QStringLiteral("csv"), out), QString());
     QCOMPARE(bridge->get_last_error(), "Error  -  estrazione_sql_per_gate: impossibile scrivere file in  - " + chunkFile);
     QCOMPARE(QuenbrikHost::recordedMethods().count(QStringLiteral("mime_getcodedsplit")), fetched);
