@@ -353,8 +353,10 @@ void TstExports::periodTypedThenExportClicked()
     TfrmMain *w = f.window.get();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
-    f.click(qPrintable(walk));
     QPushButton *button = child<QPushButton>(w, qPrintable(exportButton));
+    QPushButton *refuge = child<QPushButton>(w, qPrintable(walk));
+    QCOMPARE(button->toolTip(), QStringLiteral("Nessun dato da esportare: premere \"%1\".").arg(refuge->text()));
+    f.click(qPrintable(walk));
     QVERIFY(button->isEnabled());
     QVERIFY(button->toolTip().isEmpty());
 
@@ -372,7 +374,6 @@ void TstExports::periodTypedThenExportClicked()
     QCOMPARE(picker->date(), date);
     QVERIFY(!button->isEnabled());
     QVERIFY2(ui.calls.isEmpty(), qPrintable(QString::number(ui.calls.size())));
-    QPushButton *refuge = child<QPushButton>(w, qPrintable(walk));
     QWidget *focus = QApplication::focusWidget();
     QVERIFY2(focus == refuge, qPrintable(focus ? focus->objectName() : QStringLiteral("nessuno")));
     const QString why = QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.").arg(refuge->text());
