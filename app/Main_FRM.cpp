@@ -144,6 +144,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     // of the last walk, which then wait for the next one.
     for (QDateTimeEdit *edit : {m_ui->edt_Dal, m_ui->edt_Al}) {
         connect(edit, &QDateTimeEdit::dateChanged, this, [this] {
+            if (FCaricati != Caricati::Nulla)
+                FCaricatiPeriodoPrecedente = FCaricati;
             FCaricati = Caricati::Nulla;
             AggiornaEsportazioni();
         });

@@ -30,6 +30,15 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
     keepFocus();
     for (QWidget *w : locked)
         w->setEnabled(false);
+    if (m_window) {
+        for (QWidget *w : m_window->findChildren<QWidget *>()) {
+            if (w->window() != m_window->window() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus
+                || (m_grid && (w == m_grid || m_grid->isAncestorOf(w))))
+                continue;
+            m_mouseOnly.append({w, w->focusPolicy()});
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+    }
     if (m_window)
         m_window->installEventFilter(this);
     // The rows being filled are neither edited nor sorted by a title click meanwhile.
@@ -72,6 +81,10 @@ void WalkGuard::finish()
             table->horizontalHeader()->setSectionsClickable(m_titlesClickable);
     }
     m_gridHeld.reset();
+    for (const MouseOnly &m : m_mouseOnly) {
+        if (m.widget)
+            m.widget->setFocusPolicy(m.policy);
+    }
     giveFocusBack();
     platform::ui().setWaitCursor(false);
     if (m_dataSet && m_dataSet->active()) {

@@ -64,6 +64,13 @@ private:
     // Where the focus was before the walk, and where it waits meanwhile.
     QPointer<QWidget> m_focus;
     QPointer<QWidget> m_focusDuringWalk;
+    // The controls left usable ("Esci") take the mouse only meanwhile: no key takes the focus off
+    // the grid to them, where a stray Space or Enter would act. Their own policies, put back.
+    struct MouseOnly {
+        QPointer<QWidget> widget;
+        Qt::FocusPolicy policy;
+    };
+    QList<MouseOnly> m_mouseOnly;
     bool m_filtered = false;
     std::optional<platform::ClientDataSetModel::ViewHold> m_gridHeld;
     QAbstractItemView::EditTriggers m_editTriggers;
