@@ -345,7 +345,7 @@ void TstRegionalFile::fileThatCannotBeDeleted()
     exportTo(w.get(), path("occupato.csv"));
     const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, QStringLiteral("Non riesco a scrivere su ") + path("occupato.csv"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Non riesco a scrivere su ") + path("occupato.csv") + QStringLiteral(": esiste una cartella con quel nome"));
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
     QCOMPARE(boxes[0].flags, mb::OK);
     QCOMPARE(boxes[0].owner, w.get());

@@ -1,4 +1,4 @@
-// platform::commitSaveFile and saveWholeFile: a file is replaced only by a complete new one, also on a full disk;
+// platform::SaveFile and saveWholeFile: a file is replaced only by a complete new one, also on a full disk;
 // a file that cannot be written is told in Italian, whatever the language of Qt's own texts.
 #include "filesizelimit.h"
 #include "platform/savefile.h"
@@ -27,10 +27,10 @@ void TstSaveFile::commitUnderLimit_data()
     QTest::addColumn<bool>("earlierFile");
     QTest::addColumn<int>("payload");
     QTest::addColumn<bool>("committed");
-    QTest::addColumn<bool>("whole"); // through saveWholeFile rather than a QSaveFile of the test's own
+    QTest::addColumn<bool>("whole"); // through saveWholeFile rather than a SaveFile of the test's own
     // Small writes stay in the device's buffer: only the final flush meets the full disk.
     for (const bool whole : {false, true}) {
-        const char *how = whole ? ", saveWholeFile" : ", commitSaveFile";
+        const char *how = whole ? ", saveWholeFile" : ", SaveFile";
         QTest::addRow("buffered tail fails, earlier file%s", how) << true << 3000 << false << whole;
         QTest::addRow("buffered tail fails, no earlier file%s", how) << false << 3000 << false << whole;
         // A large write can come back short without an error: saveWholeFile compares the count.
@@ -66,13 +66,16 @@ void TstSaveFile::commitUnderLimit()
                 return result == platform::SaveResult::Saved ? 0 : 3;
             return error.isEmpty() ? 2 : error == QStringLiteral("il file supera la dimensione consentita") ? 1 : 5;
         }
-        QSaveFile file(path);
+        platform::SaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return 3;
-        if (file.write(fresh) != fresh.size())
-            return 4;
-        if (platform::commitSaveFile(file, &error))
+        // Written piece by piece, as the workbook is.
+        for (qsizetype at = 0; at < fresh.size(); at += 512)
+            if (file.write(fresh.mid(at, 512)) < 0)
+                break;
+        if (file.commit())
             return 0;
+        error = file.errorString();
         return error.isEmpty() ? 2 : error == QStringLiteral("il file supera la dimensione consentita") ? 1 : 5;
     });
     QCOMPARE(code, committed ? 0 : 1);
