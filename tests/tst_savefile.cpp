@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,6 +106,7 @@ private slots:
     void refusedFile_data();
     void refusedFile();
     void refusedTemporaryFolder();
+    void devicesAndPipesAreWrittenInPlace();
     void longNamesSavedTwice_data();
     void longNamesSavedTwice();
     void existingFileThatMayNotBeReplaced_data();
@@ -117,14 +119,14 @@ void TstSaveFile::commitUnderLimit_data()
     QTest::addColumn<int>("payload");
     QTest::addColumn<bool>("committed");
     QTest::addColumn<bool>("whole"); // through saveWholeFile rather than a SaveFile of the test's own
-    // Small writes stay in the device's buffer: only the final flush meets the full disk.
+    // The limit stands for a full disk: the write that meets it comes back short, and the one after
+    // it tells why.
     for (const bool whole : {false, true}) {
         const char *how = whole ? ", saveWholeFile" : ", SaveFile";
-        QTest::addRow("buffered tail fails, earlier file%s", how) << true << 3000 << false << whole;
-        QTest::addRow("buffered tail fails, no earlier file%s", how) << false << 3000 << false << whole;
-        // A large write can come back short without an error: saveWholeFile compares the count.
+        QTest::addRow("small file meets the limit, earlier file%s", how) << true << 3000 << false << whole;
+        QTest::addRow("small file meets the limit, no earlier file%s", how) << false << 3000 << false << whole;
         if (whole)
-            QTest::addRow("write beyond the buffer fails%s", how) << true << 200000 << false << whole;
+            QTest::addRow("large write meets the limit%s", how) << true << 200000 << false << whole;
         QTest::addRow("fits%s", how) << true << 1000 << true << whole;
     }
 }
@@ -188,7 +190,7 @@ void TstSaveFile::refusedFile_data()
         QTest::addRow("missing folder%s", qt) << QStringLiteral("manca/out.dat") << false << QStringLiteral("la cartella non esiste");
         QTest::addRow("a file in place of the folder%s", qt) << QStringLiteral("file/out.dat") << false
                                                               << QStringLiteral("la cartella non esiste");
-        // A name too long is refused only when the finished file is renamed into place.
+        // A name the system refuses is told before anything is written.
         QTest::addRow("name too long%s", qt) << longName << false << QStringLiteral("il nome del file è troppo lungo");
         QTest::addRow("read-only folder%s", qt) << QStringLiteral("out.dat") << true
                                                  << QStringLiteral("non si hanno i permessi per scrivere in quella cartella");
@@ -236,6 +238,29 @@ void TstSaveFile::refusedTemporaryFolder()
     QCOMPARE(platform::failureReason(work.errorString()), QStringLiteral("la cartella non esiste"));
     // A text that is none of the system's common reasons is not taken for one.
     QCOMPARE(platform::failureReason(QStringLiteral("Unknown error")), QString());
+}
+
+// A device or a pipe cannot be replaced: it gets the bytes themselves, exactly those, and a
+// device that refuses them is told with its reason.
+void TstSaveFile::devicesAndPipesAreWrittenInPlace()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("tubo"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QProcess reader;
+    reader.start(QStringLiteral("cat"), {fifo});
+    QVERIFY(reader.waitForStarted());
+    const QByteArray bytes("contenuto\n", 10);
+    QString error;
+    QCOMPARE(platform::saveWholeFile(fifo, bytes, &error), platform::SaveResult::Saved);
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.readAllStandardOutput(), bytes);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("tubo")});
+
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    QCOMPARE(platform::saveWholeFile(QStringLiteral("/dev/full"), bytes, &error), platform::SaveResult::WriteFailed);
+    QCOMPARE(error, QStringLiteral("spazio esaurito sul disco"));
 }
 
 void TstSaveFile::longNamesSavedTwice_data()
