@@ -90,9 +90,19 @@ QByteArray freshName(const QByteArray &prefix, const QByteArray &base, int *errn
     return QByteArray();
 }
 
-// The rights of a file made now: read and write for all, less the process's mask.
+// The rights of a file made now: read and write for all, less the process's mask. The mask is read
+// where the system shows it, so that it is never changed under other threads.
 unsigned newFileMode()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            bool ok = false;
+            const unsigned mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
+            if (ok)
+                return 0666 & ~mask;
+        }
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -146,7 +156,9 @@ bool SaveFile::fail(SaveResult failure, int errnum)
 
 bool SaveFile::open(OpenMode mode)
 {
-    if (isOpen() || !(mode & WriteOnly) || (mode & (ReadOnly | Append))) {
+    if (isOpen())
+        return false;
+    if (!(mode & WriteOnly) || (mode & (ReadOnly | Append))) {
         setErrorString(QStringLiteral("il file si apre solo per scriverlo"));
         return false;
     }
@@ -186,7 +198,8 @@ bool SaveFile::begin(bool named)
         }
     }
     // A replaced file keeps its rights; until then the new one is the owner's only.
-    m_mode = m_existed ? unsigned(st.st_mode & 0777) : newFileMode();
+    m_mode = m_existed ? unsigned(st.st_mode & 0777) : 0;
+    m_forProgram = named;
     const mode_t createMode = m_existed ? 0600 : 0666;
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = m_target.left(slash + 1);
@@ -274,7 +287,8 @@ bool SaveFile::commit()
         return failAndDiscard(SaveResult::WriteFailed, errno);
     if (!m_named.isEmpty()) {
         // Another program may have written the file by its name: the rights are set by name too.
-        ::chmod(m_named.constData(), m_mode);
+        if (m_existed || m_forProgram)
+            ::chmod(m_named.constData(), m_existed ? m_mode : newFileMode());
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)

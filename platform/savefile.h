@@ -27,8 +27,10 @@ enum class SaveResult { Saved, OpenFailed, WriteFailed };
 // A new file that takes the place of `path` only once it is whole: it is written beside the target,
 // in the same folder, and renamed over it by commit(). Until then the earlier file stays byte for
 // byte, and a process killed meanwhile leaves nothing under the target's name. The file written
-// beside has no name while the system allows it, otherwise a short one of its own, so that every
-// name the system accepts for the target can also be replaced. A replaced file keeps its rights.
+// beside has no name where the file system allows it; the name it gets on its way into place (or
+// from the start) is the target's with a suffix, or a short one of its own when that one would be
+// too long, so that every name the system accepts for the target can also be replaced. A replaced
+// file keeps its rights.
 // An existing target that is no regular file (a device, a pipe) cannot be replaced by a rename: it
 // is written directly.
 // Every failure keeps the system's reason: errorString() words it (failureReason).
@@ -72,7 +74,8 @@ private:
     int m_fd = -1;
     bool m_direct = false; // a device or a pipe, written in place
     bool m_existed = false;
-    unsigned m_mode = 0;   // the rights the new file gets
+    unsigned m_mode = 0;   // the rights of the file replaced
+    bool m_forProgram = false; // written by another program, by name
     SaveResult m_failure = SaveResult::Saved;
     bool m_writeFailed = false;
 };
