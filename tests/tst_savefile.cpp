@@ -22,7 +22,10 @@
 
 #include <cerrno>
 #include <optional>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +110,7 @@ private slots:
     void refusedFile();
     void refusedTemporaryFolder();
     void devicesAndPipesAreWrittenInPlace();
+    void killedWhileSaving();
     void longNamesSavedTwice_data();
     void longNamesSavedTwice();
     void existingFileThatMayNotBeReplaced_data();
@@ -261,6 +265,29 @@ void TstSaveFile::devicesAndPipesAreWrittenInPlace()
         QSKIP("no /dev/full");
     QCOMPARE(platform::saveWholeFile(QStringLiteral("/dev/full"), bytes, &error), platform::SaveResult::WriteFailed);
     QCOMPARE(error, QStringLiteral("spazio esaurito sul disco"));
+}
+
+// A process killed halfway through a save leaves the earlier file as it was and, where the file
+// system makes unnamed files, nothing else.
+void TstSaveFile::killedWhileSaving()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registro.csv"));
+    QVERIFY(platform::saveWholeFile(path, "precedente") == platform::SaveResult::Saved);
+    const int code = filesizelimit::runLimited(1 << 30, [&] {
+        platform::SaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(100000, 'n')) != 100000)
+            return 1;
+        ::raise(SIGKILL);
+        return 2;
+    });
+    QCOMPARE(code, -1);
+    QCOMPARE(filesizelimit::bytesOf(path), QByteArray("precedente"));
+    const int unnamed = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0)
+        QSKIP("the file system makes no unnamed files: the file written beside has a name");
+    ::close(unnamed);
+    QCOMPARE(entriesOf(dir.path()), QStringList{QStringLiteral("registro.csv")});
 }
 
 void TstSaveFile::longNamesSavedTwice_data()
