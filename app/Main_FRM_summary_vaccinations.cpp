@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-
 namespace {
 
 // The element of a field of the list form: "à" -> "a", "Categoria Descrizione" ->

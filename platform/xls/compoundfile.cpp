@@ -52,7 +52,7 @@ void writeDirectoryEntry(char *e, const QString &name, quint8 type, quint32 chil
 
 void writeAll(QIODevice &device, const char *data, qint64 size)
 {
-    // A full disk can also show as a short count without an error of the device.
+    // The device words why (a short count counts as a failure too).
     if (device.write(data, size) != size)
         throw Exception(device.errorString());
 }
