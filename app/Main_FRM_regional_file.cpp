@@ -14,7 +14,6 @@
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
@@ -285,10 +284,10 @@ QStringList TfrmMain::RigaRegistro(const QString &istat, const QString &comune)
 void TfrmMain::ScriviFileRegistro(const QString &sNomeFile, const QList<QStringList> &righe)
 {
     // The new file replaces an earlier one only once it is complete; something that cannot be
-    // replaced (a folder of that name, a read-only file) is told before anything is written.
-    const QFileInfo destinazione(sNomeFile);
-    if (destinazione.exists() && (!destinazione.isFile() || !destinazione.isWritable())) {
-        platform::ui().messageBox({QStringLiteral("Non riesco a scrivere su ") + sNomeFile, QStringLiteral("Errore"), platform::mb::OK, this});
+    // replaced (a folder of that name, a read-only file) is told, with why, before anything is written.
+    if (const QString motivo = platform::replaceRefusal(sNomeFile); !motivo.isEmpty()) {
+        platform::ui().messageBox({QStringLiteral("Non riesco a scrivere su ") + sNomeFile + QStringLiteral(": ") + motivo,
+                                   QStringLiteral("Errore"), platform::mb::OK, this});
         return;
     }
     QByteArray contenuto = rigaRegistro(intestazioneRegistro());

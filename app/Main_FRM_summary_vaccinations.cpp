@@ -22,11 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -92,45 +87,19 @@ QString PrimaRigaMessaggio(const QString &message)
 
 namespace {
 
-// The rights a file made now gets: read and write for all, less the process's mask.
-QFile::Permissions PermessiNuovoFile()
-{
-    const mode_t maschera = ::umask(0);
-    ::umask(maschera);
-    QFile::Permissions permessi;
-    const std::pair<mode_t, QFile::Permission> bit[] = {
-        {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IRGRP, QFile::ReadGroup},
-        {S_IWGRP, QFile::WriteGroup}, {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}};
-    for (const auto &[modo, permesso] : bit)
-        if (!(maschera & modo))
-            permessi |= permesso;
-    // Qt reads the owner's rights as the user's too.
-    if (permessi & QFile::ReadOwner)
-        permessi |= QFile::ReadUser;
-    if (permessi & QFile::WriteOwner)
-        permessi |= QFile::WriteUser;
-    return permessi;
-}
-
 // Renders into a new file beside the chosen one and puts it in that one's place only once it is
 // complete, so that an earlier PDF of that name stays as it was whatever the renderer does. Gives
 // the reason of a failure, or an empty text.
 QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &sFo, const QString &pdfPath)
 {
-    const QFileInfo destinazione(pdfPath);
     // Every failure names the file the doctor chose, never the temporary one.
     const auto nonScritto = [&pdfPath](const QString &motivo) {
         return QStringLiteral("impossibile scrivere il file \"") + pdfPath + QStringLiteral("\": ") + motivo;
     };
-    QTemporaryFile nuovo(destinazione.absoluteDir().filePath(destinazione.fileName() + QStringLiteral(".XXXXXX")));
-    if (!nuovo.open())
-        return nonScritto(platform::failureReason(nuovo));
-    // The file gets its name only when it is asked for, and a name too long is refused only then.
-    errno = 0;
-    const QString sNuovo = nuovo.fileName();
-    if (sNuovo.isEmpty())
-        return nonScritto(platform::failureReason(errno));
-    nuovo.close();
+    platform::SaveFile nuovo(QFileInfo(pdfPath).absoluteFilePath());
+    if (!nuovo.openNamed())
+        return nonScritto(nuovo.errorString());
+    const QString sNuovo = nuovo.temporaryPath();
     try {
         platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(sNuovo)};
         foEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
@@ -140,16 +109,10 @@ QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &s
     }
     if (QFileInfo(sNuovo).size() <= 0)
         return QStringLiteral("il programma di stampa non ha scritto il file ") + pdfPath;
-    // The temporary file is the owner's only; the PDF gets the rights of the one it replaces, or
-    // those of any new file.
-    QFile::setPermissions(sNuovo, destinazione.exists() ? QFile::permissions(destinazione.absoluteFilePath())
-                                                                  : PermessiNuovoFile());
-    // rename() replaces the earlier file in one step.
-    std::error_code errore;
-    std::filesystem::rename(QFile::encodeName(sNuovo).toStdString(), QFile::encodeName(destinazione.absoluteFilePath()).toStdString(),
-                            errore);
-    if (errore)
-        return nonScritto(platform::failureReason(errore.value()));
+    // The PDF gets the rights of the one it replaces, or those of any new file, and replaces it in
+    // one step.
+    if (!nuovo.commit())
+        return nonScritto(nuovo.errorString());
     return QString();
 }
 

@@ -10,7 +10,14 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -77,6 +84,76 @@ ReadOnlyFolder::~ReadOnlyFolder()
         setOverride(true);
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                                       | QFile::ExeUser);
+}
+
+namespace {
+QString systemError(const char *what, int errnum)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errnum));
+}
+
+// The test's own mount namespace, made once: mounts made in it are gone when the test ends. Where
+// the system gives none, mounts are made where the test runs and undone by their objects.
+void ownMountNamespace()
+{
+    static const bool made = [] {
+        return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    Q_UNUSED(made);
+}
+} // namespace
+
+ReadOnlyMount::ReadOnlyMount(const QString &folder) : m_folder(QFile::encodeName(folder))
+{
+    ownMountNamespace();
+    if (::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_refused = systemError("bind mount", errno);
+        m_folder.clear();
+        return;
+    }
+    if (::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        m_refused = systemError("read-only remount", errno);
+        ::umount2(m_folder.constData(), MNT_DETACH);
+        m_folder.clear();
+    }
+}
+
+ReadOnlyMount::~ReadOnlyMount()
+{
+    if (!m_folder.isEmpty() && ::umount2(m_folder.constData(), MNT_DETACH) != 0)
+        qFatal("cannot unmount %s", m_folder.constData());
+}
+
+namespace {
+// Sets or clears the immutable flag; 0 or the system's error.
+int setImmutable(const QByteArray &path, bool on)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int flags = 0;
+    int result = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+    if (result == 0) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        result = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
+    }
+    ::close(fd);
+    return result;
+}
+} // namespace
+
+ImmutableFile::ImmutableFile(const QString &path) : m_path(QFile::encodeName(path))
+{
+    if (const int error = setImmutable(m_path, true)) {
+        m_refused = systemError("immutable flag", error);
+        m_path.clear();
+    }
+}
+
+ImmutableFile::~ImmutableFile()
+{
+    if (!m_path.isEmpty() && setImmutable(m_path, false) != 0)
+        qFatal("cannot clear the immutable flag of %s", m_path.constData());
 }
 
 } // namespace testsupport

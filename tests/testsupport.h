@@ -36,6 +36,38 @@ private:
     bool m_overrideSetAside = false;
 };
 
+// A folder made read-only as a disk mounted read-only is, while the object lives: a read-only bind
+// mount of the folder on itself, in a mount namespace of the test's own where the system gives one
+// (the mount then goes with the test whatever happens). Needs root; refused() says why it could
+// not be made, empty when it was.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(const QString &folder);
+    ~ReadOnlyMount();
+    ReadOnlyMount(const ReadOnlyMount &) = delete;
+    ReadOnlyMount &operator=(const ReadOnlyMount &) = delete;
+    QString refused() const { return m_refused; }
+
+private:
+    QByteArray m_folder;
+    QString m_refused;
+};
+
+// A file the system lets nobody change (the immutable flag of chattr +i) while the object lives;
+// refused() says why the flag could not be set, empty when it was.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString &path);
+    ~ImmutableFile();
+    ImmutableFile(const ImmutableFile &) = delete;
+    ImmutableFile &operator=(const ImmutableFile &) = delete;
+    QString refused() const { return m_refused; }
+
+private:
+    QByteArray m_path;
+    QString m_refused;
+};
+
 // A shown dialog laid out to its content: its size fixed to its size hint, within the free area of
 // its screen, and every visible part inside it with its text whole.
 void verifyDialogFits(QWidget *dialog);

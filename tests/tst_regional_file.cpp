@@ -114,6 +114,10 @@ private slots:
     void vitaminDView();
     void existingFileIsReplaced();
     void fileThatCannotBeDeleted();
+    void longNamesSavedTwice_data();
+    void longNamesSavedTwice();
+    void existingFileThatMayNotBeReplaced_data();
+    void existingFileThatMayNotBeReplaced();
     void fileThatCannotBeCreated_data();
     void fileThatCannotBeCreated();
     void fullDiskKeepsTheEarlierFile();
@@ -345,11 +349,71 @@ void TstRegionalFile::fileThatCannotBeDeleted()
     exportTo(w.get(), path("occupato.csv"));
     const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, QStringLiteral("Non riesco a scrivere su ") + path("occupato.csv"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Non riesco a scrivere su ") + path("occupato.csv") + QStringLiteral(": esiste una cartella con quel nome"));
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
     QCOMPARE(boxes[0].flags, mb::OK);
     QCOMPARE(boxes[0].owner, w.get());
     QVERIFY(QFileInfo(path("occupato.csv/dentro")).isDir());
+}
+
+void TstRegionalFile::longNamesSavedTwice_data()
+{
+    QTest::addColumn<QString>("name");
+    // 250 bytes with the extension, in one-byte and in two-byte characters.
+    QTest::newRow("250 bytes of v") << QString(246, QLatin1Char('v')) + ".csv";
+    QTest::newRow("250 bytes of \u00e0") << QString(123, QChar(0x00E0)) + ".csv";
+}
+
+// A file of a long name is written, and written again over an earlier one, leaving nothing beside it.
+void TstRegionalFile::longNamesSavedTwice()
+{
+    QFETCH(QString, name);
+    auto w = start();
+    exportTo(w.get(), path(name));
+    QCOMPARE(testsupport::fileBytes(path(name)), kHeader);
+    writeFile(path(name), QByteArray(5000, 'x'));
+    exportTo(w.get(), path(name));
+    QCOMPARE(testsupport::fileBytes(path(name)), kHeader);
+    QVERIFY(m_s.ui().messageBoxes().isEmpty());
+    QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{name});
+}
+
+void TstRegionalFile::existingFileThatMayNotBeReplaced_data()
+{
+    QTest::addColumn<bool>("readOnlyDisk"); // otherwise the file is made unchangeable
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only disk") << true << "il disco è di sola lettura";
+    QTest::newRow("unchangeable file") << false << "non si hanno i permessi per scrivere su quel file";
+}
+
+// An earlier file that the system will not let be replaced is told before anything is written,
+// with the system's reason, and stays as it was.
+void TstRegionalFile::existingFileThatMayNotBeReplaced()
+{
+    QFETCH(bool, readOnlyDisk);
+    QFETCH(QString, reason);
+    auto w = start();
+    writeFile(path("registro.csv"), "precedente");
+    tools::take_last_error();
+    {
+        std::optional<testsupport::ReadOnlyMount> mounted;
+        std::optional<testsupport::ImmutableFile> locked;
+        QString refused;
+        if (readOnlyDisk)
+            refused = mounted.emplace(m_s.outputFolder()).refused();
+        else
+            refused = locked.emplace(path("registro.csv")).refused();
+        if (!refused.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the place cannot be made read-only: ") + refused));
+        exportTo(w.get(), path("registro.csv"));
+    }
+    const auto boxes = m_s.ui().messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QStringLiteral("Non riesco a scrivere su ") + path("registro.csv") + QStringLiteral(": ") + reason);
+    QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
+    QCOMPARE(tools::take_last_error(), QString());
+    QCOMPARE(testsupport::fileBytes(path("registro.csv")), QByteArray("precedente"));
+    QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
 }
 
 void TstRegionalFile::fileThatCannotBeCreated_data()

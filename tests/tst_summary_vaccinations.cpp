@@ -75,6 +75,8 @@ private slots:
     void pdfThatCannotBeWritten();
     void pdfRights_data();
     void pdfRights();
+    void pdfOfALongNameSavedTwice_data();
+    void pdfOfALongNameSavedTwice();
     void summaryThatCannotBeWrittenStops_data();
     void summaryThatCannotBeWrittenStops();
     void pdfThatCannotBeOpenedIsTold_data();
@@ -475,6 +477,39 @@ void TstSummaryVaccinations::pdfRights()
     ::umask(mask);
     QVERIFY(summarytest::fileBytes(path).startsWith("%PDF-1"));
     QCOMPARE(QFile::permissions(path), earlier ? owner : owner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+void TstSummaryVaccinations::pdfOfALongNameSavedTwice_data()
+{
+    QTest::addColumn<QString>("name");
+    // 250 bytes with the extension, in one-byte and in two-byte characters.
+    QTest::newRow("250 bytes of v") << QString(246, QLatin1Char('v')) + ".pdf";
+    QTest::newRow("250 bytes of \u00e0") << QString(123, QChar(0x00E0)) + ".pdf";
+}
+
+// The PDF rendered beside a file of a long name replaces it, and nothing is left beside it.
+void TstSummaryVaccinations::pdfOfALongNameSavedTwice()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    countedRows(*f.window);
+    f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<PathRenderer>(false))));
+    const QString pdf = f.file(name);
+    for (int round = 0; round < 2; ++round) {
+        f.ui->saveAnswers = {pdf};
+        f.ui->messageBoxAnswers = {IDNO};
+        f.window->btn_SalvaClick();
+        QCOMPARE(summarytest::fileBytes(pdf), QByteArray("%PDF-1.4 prova"));
+        QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        // The next round replaces a PDF that differs from the one it renders.
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        QCOMPARE(earlier.write("%PDF- vecchio"), 13);
+    }
+    // The only box is the question about the workbook, once a round: no failure was told.
+    QCOMPARE(f.ui->messageBoxes().size(), 2);
+    QCOMPARE(summarytest::callsOf(*f.ui, Kind::Open).size(), 2);
 }
 
 // How the summary's file is kept from being written.

@@ -214,9 +214,9 @@ void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved_data()
     QTest::newRow("missing folder") << "manca/riepilogo.xls" << false << "Impossibile creare il file \"%1\": la cartella non esiste";
     QTest::newRow("read-only folder") << "riepilogo.xls" << true
                                       << "Impossibile creare il file \"%1\": non si hanno i permessi per scrivere in quella cartella";
-    // Written whole, the file is refused its name only as it is renamed into place.
+    // A name the system refuses is told before anything is written.
     QTest::newRow("name too long") << QString(300, QLatin1Char('x')) + ".xls" << false
-                                   << "Impossibile salvare il file \"%1\": il nome del file è troppo lungo";
+                                   << "Impossibile creare il file \"%1\": il nome del file è troppo lungo";
 }
 
 void TstSummaryWorkbook::failedSaveIsNotReportedAsSaved()

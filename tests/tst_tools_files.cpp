@@ -256,7 +256,7 @@ void TstToolsFiles::memowritRefusedNames_data()
     QTest::newRow("folder is a file") << "@/file.txt/x.txt" << false;
     QTest::newRow("name of a folder") << "@/existing" << false;
     QTest::newRow("zero character in the name") << QStringLiteral("@/a\u0000b.txt") << false;
-    // The file is written whole beside its place: a name too long is refused only at the rename.
+    // A name the system refuses is recorded, also one refused only as the file takes its name.
     QTest::newRow("name too long") << "@/" + QString(300, QLatin1Char('m')) + ".txt" << false;
     QTest::newRow("folder's name too long") << "@/" + QString(300, QLatin1Char('d')) + "/x.txt" << false;
     QTest::newRow("read-only folder") << "@/new.txt" << true;

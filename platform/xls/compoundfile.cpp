@@ -1,9 +1,8 @@
 #include "platform/xls/compoundfile.h"
 
 #include "platform/exception.h"
-#include "platform/savefile.h"
 
-#include <QFileDevice>
+#include <QIODevice>
 #include <QtEndian>
 
 #include <cstring>
@@ -53,11 +52,9 @@ void writeDirectoryEntry(char *e, const QString &name, quint8 type, quint32 chil
 
 void writeAll(QIODevice &device, const char *data, qint64 size)
 {
-    // A full disk can also show as a short count without an error of the device.
-    if (device.write(data, size) != size) {
-        auto *file = qobject_cast<QFileDevice *>(&device);
-        throw Exception(file ? failureReason(*file) : QStringLiteral("scrittura incompleta"));
-    }
+    // The device words why (a short count counts as a failure too).
+    if (device.write(data, size) != size)
+        throw Exception(device.errorString());
 }
 
 } // namespace

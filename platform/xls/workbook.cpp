@@ -522,21 +522,23 @@ QByteArray Workbook::workbookStream()
 void Workbook::save(const QString &fileName)
 {
     const QByteArray stream = workbookStream();
-    QSaveFile file(fileName);
+    SaveFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Impossibile creare il file \"%1\": %2")
-                            .arg(fileName, fileName.isEmpty() ? QStringLiteral("nome mancante") : failureReason(file)));
+                            .arg(fileName, fileName.isEmpty() ? QStringLiteral("nome mancante") : file.errorString()));
     QString error;
     try {
         writeCompoundFile(file, QStringLiteral("Workbook"), stream);
     } catch (const Exception &e) {
         error = e.message();
     }
-    // Unless every byte is on disk, the temporary file is discarded and an earlier file stays.
-    if (!error.isEmpty())
-        file.cancelWriting();
-    if (!error.isEmpty() || !commitSaveFile(file, &error))
+    // Unless every byte is on disk, the new file is given up and an earlier file stays.
+    if (error.isEmpty() && !file.commit())
+        error = file.errorString();
+    if (!error.isEmpty()) {
+        file.discard();
         throw Exception(QStringLiteral("Impossibile salvare il file \"%1\": %2").arg(fileName, error));
+    }
 }
 
 } // namespace platform::xls
