@@ -4,10 +4,13 @@
 #include "platform/datetext.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -111,6 +114,8 @@ private slots:
     void editedInPlace();
     void escapeKeepsTheDate_data();
     void escapeKeepsTheDate();
+    void calendarDayClicked_data();
+    void calendarDayClicked();
 };
 
 void TstDatePicker::readDate_data()
@@ -367,6 +372,52 @@ void TstDatePicker::escapeKeepsTheDate()
     QCOMPARE(f.picker->date(), QDate(2026, 4, 30));
     QCOMPARE(changes.size(), 1);
     QVERIFY(f.picker->hasFocus());
+}
+
+void TstDatePicker::calendarDayClicked_data()
+{
+    QTest::addColumn<QString>("typed"); // left in the field before the calendar opens
+    QTest::addColumn<QDate>("shown"); // the day the calendar opens on, the date held meanwhile
+    QTest::newRow("a date held") << QString() << QDate(2026, 9, 15);
+    QTest::newRow("a date typed") << "10/09/2026" << QDate(2026, 9, 10);
+    QTest::newRow("a refused text") << "31/09/2026" << QDate(2026, 9, 15);
+}
+
+// The button opens the calendar on the date of the field; moving through the days changes
+// nothing, a day clicked is the date, the time of day stays and the focus is back in the field.
+void TstDatePicker::calendarDayClicked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, shown);
+    Form f;
+    if (!typed.isEmpty()) {
+        f.focus(QStringLiteral("tab"));
+        QTest::keyClicks(f.picker, typed);
+    }
+    auto *button = f.picker->findChild<QToolButton *>();
+    QVERIFY(button);
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCalendarWidget *calendar = f.picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), shown);
+    QCOMPARE(f.picker->isDateAccepted(), typed != u"31/09/2026");
+    auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QTest::keyClick(days, Qt::Key_Down);
+    QCOMPARE(f.picker->date(), shown);
+    QModelIndex twentieth;
+    for (int r = 1; r < days->model()->rowCount() && !twentieth.isValid(); ++r)
+        for (int c = 0; c < days->model()->columnCount(); ++c)
+            if (days->model()->index(r, c).data().toString() == u"20")
+                twentieth = days->model()->index(r, c);
+    QVERIFY(twentieth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(twentieth).center());
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(f.picker->dateTime(), QDateTime(QDate(2026, 9, 20), QTime(10, 30)));
+    QCOMPARE(f.picker->text(), QStringLiteral("20/09/2026"));
+    QVERIFY(f.picker->isDateAccepted());
+    QVERIFY(f.picker->toolTip().isEmpty());
+    QTRY_VERIFY(f.picker->hasFocus());
 }
 
 QTEST_MAIN(TstDatePicker)
