@@ -6,8 +6,10 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,7 +25,9 @@ const QDate kEarliest(1752, 9, 14);
 
 DatePicker::DatePicker(QWidget *parent) : QLineEdit(parent), m_held(QDate(2000, 1, 1), QTime(0, 0))
 {
-    QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    // As wide as a date, not as the row it stands in.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QAction *open = addAction(arrowIcon(), QLineEdit::TrailingPosition);
     open->setText(QStringLiteral("Calendario"));
     connect(open, &QAction::triggered, this, &DatePicker::showCalendar);
     // Any change by the doctor, typed, pasted, deleted or undone, makes the text an entry to read.
@@ -35,6 +39,32 @@ DatePicker::DatePicker(QWidget *parent) : QLineEdit(parent), m_held(QDate(2000, 
 }
 
 DatePicker::~DatePicker() = default;
+
+// The arrow of a drop-down list, as the style draws it: the button opens a list of days.
+QIcon DatePicker::arrowIcon() const
+{
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = QRect(0, 0, side, side);
+    option.state |= QStyle::State_Enabled;
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, this);
+    return QIcon(pixmap);
+}
+
+QSize DatePicker::sizeHint() const
+{
+    // The line edit asks for seventeen letters; a date needs its ten characters, and a little room.
+    QSize hint = QLineEdit::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    hint.rwidth() += metrics.horizontalAdvance(QStringLiteral("00/00/00000")) - 17 * metrics.horizontalAdvance(u'x');
+    return hint;
+}
 
 void DatePicker::setDateTime(const QDateTime &dateTime)
 {

@@ -9,6 +9,7 @@
 // keys and clicks edit it in place. Up and Down step the day; Esc puts back the date held; Alt+Down
 // and F4 open the calendar, where only a day clicked or taken with Enter changes the date.
 #include <QDateTime>
+#include <QIcon>
 #include <QLineEdit>
 
 class QCalendarWidget;
@@ -38,6 +39,8 @@ public:
     QCalendarWidget *calendarWidget();
     void showCalendar();
 
+    QSize sizeHint() const override;
+
 signals:
     void dateChanged(const QDate &date);
     void dateTimeChanged(const QDateTime &dateTime);
@@ -50,6 +53,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QIcon arrowIcon() const;
     void showHeld();
     void reject(const QString &text);
     void clearMark();

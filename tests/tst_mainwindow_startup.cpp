@@ -276,8 +276,8 @@ void TstMainWindowStartup::components_data()
     row("btn_Carica", "QPushButton", QStringLiteral("Estrai"));
     row("btn_Salva", "QPushButton", QStringLiteral("Riepilogo..."), true, false);
     row("btn_Esci", "QPushButton", QStringLiteral("Esci"));
-    row("edt_Dal", "platform::DatePicker", QString());
-    row("edt_Al", "platform::DatePicker", QString());
+    row("edt_Dal", "platform::DatePicker", QStringLiteral("31/08/2024")); // the dates shown
+    row("edt_Al", "platform::DatePicker", QStringLiteral("15/11/2024"));
     row("GridQuorvel", "QTableView", QString());
     row("Button1", "QPushButton", QStringLiteral("Button1"), false);
     row("btn_save", "QPushButton", QStringLiteral("Salva Excel ..."), true, false);
