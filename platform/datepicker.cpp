@@ -18,7 +18,7 @@ namespace platform {
 
 namespace {
 
-// The first day the field has always taken, as its calendar.
+// The earliest date the field has ever taken; its calendar starts there too.
 const QDate kEarliest(1752, 9, 14);
 
 } // namespace
@@ -149,6 +149,8 @@ QCalendarWidget *DatePicker::calendarWidget()
     // nothing, in the language of the moment the form was built.
     if (!m_calendar) {
         m_popup = new QWidget(this, Qt::Popup);
+        // The press on the button that closes the calendar does not open it again.
+        m_popup->setAttribute(Qt::WA_NoMouseReplay);
         auto *layout = new QVBoxLayout(m_popup);
         layout->setContentsMargins(0, 0, 0, 0);
         m_calendar = new QCalendarWidget(m_popup);
