@@ -143,6 +143,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     // of the last walk, which then wait for the next one.
     for (platform::DatePicker *edit : {m_ui->edt_Dal, m_ui->edt_Al}) {
         connect(edit, &platform::DatePicker::dateChanged, this, [this] {
+            if (FCaricati != Caricati::Nulla)
+                FCaricatiPeriodoPrecedente = FCaricati;
             FCaricati = Caricati::Nulla;
             AggiornaEsportazioni();
         });

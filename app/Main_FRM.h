@@ -106,7 +106,8 @@ public:
     void InizializzaCampagna();
     // Every export button's enabled state, decided here alone from what the last walk that ran to
     // its end loaded: an export reads only rows that a walk loaded for the campaign now chosen
-    // (also none, when the walk found none), never a grid emptied since.
+    // (also none, when the walk found none), never a grid emptied since. One that is off because
+    // the period changed or nothing is loaded says so in its tooltip.
     void AggiornaEsportazioni();
     // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
     void MostraGriglia(bool b);
@@ -184,6 +185,9 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    // Tab and Shift+Tab as usual; the focus of a control that the program disables or hides goes
+    // to the harmless control of RifugioFocus, never on along the tab chain.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // ---- start-up ----
@@ -211,6 +215,10 @@ private:
     // Whether the period can be walked: both fields hold a date and the start is not after the
     // end. Otherwise the doctor is told which field to correct, and it takes the focus.
     bool PeriodoAccettato();
+    // Where the focus goes when the program takes away the control that holds it: the walk that
+    // loads again what the grid in front shows, else the other walk, else that grid; null when none
+    // of them can take it.
+    QWidget *RifugioFocus() const;
 
     // ---- extraction of vaccinations ----
     // Fills ClientDSQuorvel with the vaccinations (or, with NoVax, the refusals) of the campaign
@@ -328,6 +336,9 @@ private:
     // datasets.
     enum class Caricati { Nulla, Vaccinazioni, Rifiuti, Vaccinabili };
     Caricati FCaricati = Caricati::Nulla;
+    // What the last walk loaded for a period changed since (the exports tell it), until a walk
+    // starts or the campaign changes.
+    Caricati FCaricatiPeriodoPrecedente = Caricati::Nulla;
 
     qint32 FnVac = 0;
     qint32 FnVaccinabili = 0;

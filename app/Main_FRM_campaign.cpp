@@ -58,6 +58,7 @@ void TfrmMain::SetTipoVaccino(typeVaccino value)
         FnVac = 0;
         emptyDataSet(FPazientiDS);
         FCaricati = Caricati::Nulla;
+        FCaricatiPeriodoPrecedente = Caricati::Nulla;
     }
     AggiornaEsportazioni();
 }
@@ -80,21 +81,43 @@ void TfrmMain::InizializzaCampagna()
     m_ui->lbl_campagna->setText(QStringLiteral("Campagna vaccinale ") + Campagna());
     m_ui->btn_save_csv->setVisible(false);
     FCaricati = Caricati::Nulla;
+    FCaricatiPeriodoPrecedente = Caricati::Nulla;
     AggiornaEsportazioni();
 }
 
 void TfrmMain::AggiornaEsportazioni()
 {
     Ui::frmMain &f = *m_ui;
-    f.btn_save->setEnabled(FCaricati == Caricati::Vaccinazioni || FCaricati == Caricati::Rifiuti);
+    const bool righe = FCaricati == Caricati::Vaccinazioni || FCaricati == Caricati::Rifiuti;
+    const bool somministrate = FCaricati == Caricati::Vaccinazioni;
     // The summary and the regional registry take the administered doses, all of them: not the
     // refusals, nor the vitamin-D view's part of the rows.
-    const bool somministrate = FCaricati == Caricati::Vaccinazioni && !VistaVitaminaD();
-    f.btn_Salva->setEnabled(somministrate);
-    f.btn_save_csv->setEnabled(somministrate && FileRegionale());
+    const bool tutte = somministrate && !VistaVitaminaD();
     const bool vaccinabili = FCaricati == Caricati::Vaccinabili;
-    f.btn_StampaVaccinabili->setEnabled(vaccinabili);
-    f.btn_Salva_Vaccinabili->setEnabled(vaccinabili);
+    const Caricati prima = FCaricatiPeriodoPrecedente;
+    const struct {
+        QPushButton *button;
+        bool enabled;
+        bool loaded;         // the rows it reads were loaded (it may still be off for another reason)
+        bool loadedBefore;   // they were loaded, for the period before the change
+        const char16_t *walk; // the walk that loads them
+    } esportazioni[] = {
+        {f.btn_save, righe, righe, prima == Caricati::Vaccinazioni || prima == Caricati::Rifiuti, u"Estrai"},
+        {f.btn_Salva, tutte, somministrate, prima == Caricati::Vaccinazioni, u"Estrai"},
+        {f.btn_save_csv, tutte && FileRegionale(), somministrate, prima == Caricati::Vaccinazioni, u"Estrai"},
+        {f.btn_StampaVaccinabili, vaccinabili, vaccinabili, prima == Caricati::Vaccinabili, u"Vaccinabili"},
+        {f.btn_Salva_Vaccinabili, vaccinabili, vaccinabili, prima == Caricati::Vaccinabili, u"Vaccinabili"},
+    };
+    for (const auto &e : esportazioni) {
+        e.button->setEnabled(e.enabled);
+        // Told without a box: the click that ended the typing of a date may have turned it off.
+        QString perche;
+        if (!e.enabled && e.loadedBefore)
+            perche = QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.");
+        else if (!e.enabled && !e.loaded)
+            perche = QStringLiteral("Nessun dato da esportare: premere \"%1\".");
+        e.button->setToolTip(perche.isEmpty() ? perche : perche.arg(QString::fromUtf16(e.walk)));
+    }
 }
 
 void TfrmMain::chk_influenzaClick()

@@ -163,7 +163,7 @@ bool TfrmMain::CoortiAccettate()
                 continue;
             if (annoDiNascita(numero(voce), corrente))
                 continue;
-            // A date typed for the label's "data di nascita" would otherwise add no cohort, silently.
+            // A whole date, or a year out of range, would otherwise add no cohort, silently.
             platform::ui().messageBox({QStringLiteral("Coorti: \"") + voce.trimmed()
                                            + QStringLiteral("\" non è un anno di nascita. Inserire solo l'anno di nascita (per esempio 1961), dal 1901 al ")
                                            + QString::number(corrente) + QStringLiteral("."),

@@ -113,16 +113,27 @@ QString valoreVisibile(const QString &valore)
 
 // What the user reads when a value cannot go into the file: the column and its value with the
 // control characters written out, whose value it is (the patient's, with the grid's field behind
-// the column; the doctor's; the clinic's) and where it can be corrected.
-QString messaggioValoreNonAmmesso(const QString &paziente, qsizetype colonna, const QString &valore)
+// the column; the doctor's; the clinic's) and where it can be corrected. The record key is built
+// from the doctor's codes and from the host's identifiers of the patient and of the vaccination,
+// which the grid neither shows nor corrects.
+QString messaggioValoreNonAmmesso(const QString &paziente, qsizetype colonna, const QString &valore, const QString &codiciMedico)
 {
     const QString nome = intestazioneRegistro().at(colonna);
     const QString vale = QStringLiteral(" vale \"") + valoreVisibile(valore) + QStringLiteral("\"");
     const QString contiene = QStringLiteral(", che contiene \";\", le virgolette, un a capo o un carattere di controllo. ");
+    const QString correggiMedico = QStringLiteral("Correggere i dati dell'utente in Zeltraco, poi accedere di nuovo al programma e salvare.");
     QString testo = QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: ");
-    if (const QString delMedico = valoreMedico(nome); !delMedico.isEmpty()) {
+    if (colonna == 0 && std::any_of(codiciMedico.cbegin(), codiciMedico.cend(), carattereNonAmmesso)) {
+        testo += QStringLiteral("la colonna ") + nome + vale
+                 + QStringLiteral(", che comincia con il codice regionale e il codice fiscale del medico come risultano dall'accesso")
+                 + contiene + correggiMedico;
+    } else if (colonna == 0) {
+        testo += QStringLiteral("per il paziente ") + valoreVisibile(paziente) + QStringLiteral(" la colonna ") + nome + vale
+                 + QStringLiteral(", formata con gli identificativi con cui Zeltraco registra il paziente e la vaccinazione") + contiene
+                 + QStringLiteral("Controllare in Zeltraco la vaccinazione del paziente, poi estrarre di nuovo le vaccinazioni e salvare.");
+    } else if (const QString delMedico = valoreMedico(nome); !delMedico.isEmpty()) {
         testo += QStringLiteral("la colonna ") + nome + vale + QStringLiteral(", ") + delMedico + QStringLiteral(" come risulta dall'accesso")
-                 + contiene + QStringLiteral("Correggere i dati dell'utente in Zeltraco, poi accedere di nuovo al programma e salvare.");
+                 + contiene + correggiMedico;
     } else if (const QString dellAmbulatorio = valoreAmbulatorio(nome); !dellAmbulatorio.isEmpty()) {
         testo += QStringLiteral("la colonna ") + nome + vale + QStringLiteral(", ") + dellAmbulatorio + contiene
                  + QStringLiteral("Scegliere il comune nei dati dell'ambulatorio e salvare di nuovo.");
@@ -217,7 +228,9 @@ bool TfrmMain::RigheRegistro(const QString &istat, const QString &comune, QList<
             const QString paziente = testo("Cognome") + QStringLiteral(" ") + testo("Nome") + QStringLiteral(" (")
                                      + testo("CodiceFiscale") + QStringLiteral(")");
             ordine.mostraRigaCorrente();
-            platform::ui().messageBox({messaggioValoreNonAmmesso(paziente, c, campi.at(c)), QStringLiteral("Errore"), platform::mb::OK, this});
+            const QString codiciMedico = User()->CodiceRegionale() + User()->CodiceFiscale();
+            platform::ui().messageBox({messaggioValoreNonAmmesso(paziente, c, campi.at(c), codiciMedico), QStringLiteral("Errore"),
+                                       platform::mb::OK, this});
             return false;
         }
         righe << campi;

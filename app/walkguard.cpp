@@ -30,6 +30,15 @@ WalkGuard::WalkGuard(QWidget *window, QPushButton *button, const QList<QWidget *
     keepFocus();
     for (QWidget *w : locked)
         w->setEnabled(false);
+    if (m_window) {
+        for (QWidget *w : m_window->findChildren<QWidget *>()) {
+            if (w->window() != m_window->window() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus
+                || (m_grid && (w == m_grid || m_grid->isAncestorOf(w))))
+                continue;
+            m_mouseOnly.append({w, w->focusPolicy()});
+            w->setFocusPolicy(Qt::NoFocus);
+        }
+    }
     if (m_window)
         m_window->installEventFilter(this);
     // The rows being filled are neither edited nor sorted by a title click meanwhile.
@@ -72,6 +81,10 @@ void WalkGuard::finish()
             table->horizontalHeader()->setSectionsClickable(m_titlesClickable);
     }
     m_gridHeld.reset();
+    for (const MouseOnly &m : m_mouseOnly) {
+        if (m.widget)
+            m.widget->setFocusPolicy(m.policy);
+    }
     giveFocusBack();
     platform::ui().setWaitCursor(false);
     if (m_dataSet && m_dataSet->active()) {
@@ -89,8 +102,9 @@ void WalkGuard::keepFocus()
     m_focus = m_window->focusWidget();
     if (!m_focus)
         return;
-    // The grid takes no key meanwhile (no editing, no sorting, its row not followed); without one
-    // the window itself, which takes none either.
+    // The grid is neither edited nor sorted meanwhile and does not follow the walk's rows, but its
+    // arrow keys and clicks still move its row and the dataset's record; without a grid the window
+    // itself, which takes no key.
     m_focusDuringWalk = m_grid && m_grid->isVisibleTo(m_window) ? static_cast<QWidget *>(m_grid.data()) : m_window.data();
     m_focusDuringWalk->setFocus(Qt::OtherFocusReason);
 }

@@ -9,7 +9,8 @@
 // it goes back to the control that had it, or else to the walk's button. Closing the window
 // meanwhile is let through and asks the walk to stop at its next row. The grid of the dataset does
 // not follow each appended row: moving a shown grid's current row lays the whole grid out again,
-// row after row.
+// row after row. The other way still works: the arrow keys and clicks in the grid move its current
+// row, and with it the dataset's current record, between two rows of the walk.
 #include "app/progressthrottle.h"
 #include "platform/dataset/ClientDataSetModel.h"
 
@@ -63,6 +64,13 @@ private:
     // Where the focus was before the walk, and where it waits meanwhile.
     QPointer<QWidget> m_focus;
     QPointer<QWidget> m_focusDuringWalk;
+    // The controls left usable ("Esci") take the mouse only meanwhile: no key takes the focus off
+    // the grid to them, where a stray Space or Enter would act. Their own policies, put back.
+    struct MouseOnly {
+        QPointer<QWidget> widget;
+        Qt::FocusPolicy policy;
+    };
+    QList<MouseOnly> m_mouseOnly;
     bool m_filtered = false;
     std::optional<platform::ClientDataSetModel::ViewHold> m_gridHeld;
     QAbstractItemView::EditTriggers m_editTriggers;

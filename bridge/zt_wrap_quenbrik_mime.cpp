@@ -6,10 +6,11 @@
 #include "bridge/mimeWrapper.h"
 #include "bridge/tools.h"
 #include "platform/exception.h"
+#include "platform/savefile.h"
 #include "platform/sysenv.h"
 
+#include <QFile>
 #include <QRegularExpression>
-#include <filesystem>
 #include <memory>
 
 using platform::OleArgs;
@@ -30,6 +31,17 @@ qint32 extractionNumber(const QString &reply)
     if (!ok)
         throw platform::Exception(QStringLiteral("'") + reply + QStringLiteral("' non è un valore intero valido"));
     return number;
+}
+
+bool copyWhole(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    return platform::saveWholeFile(to, bytes) == platform::SaveResult::Saved;
 }
 
 } // namespace
@@ -81,22 +93,26 @@ QString Tzt_wrap_quenbrik::estrazione_sql_per_gate(const QString &ssql, const QS
         const qint32 number = extractionNumber(reply);
         const QString pieceFile =
             platform::programDirectory() + QStringLiteral("temp/~~chunk") + reply + QStringLiteral(".tmp");
+        bool written = true;
         for (qint32 piece = 1;; ++piece) {
             const QString text = mime_getcodedsplit(number, piece, kPieceSize);
-            // A piece file that cannot be written leaves its error with tools and the loop goes on.
-            tools::memowrit(pieceFile, text);
+            // A file that could not be written still holds the one before: given to the library,
+            // that one would be decoded twice.
+            if (!tools::memowrit(pieceFile, text)) {
+                show_error_message(prefix + QStringLiteral(": impossibile scrivere file in  - ") + pieceFile, 3);
+                written = false;
+                break;
+            }
             mime->addFileCoded(pieceFile);
             if (text.isEmpty())
                 break;
         }
-        count = mime->decomprimi();
 
-        bool copied = true;
-        if (count > 0) {
-            std::error_code error;
-            std::filesystem::copy_file(mime->getFileName(1).toStdU16String(), sReport_file_output.toStdU16String(),
-                                       std::filesystem::copy_options::overwrite_existing, error);
-            if (error) {
+        bool copied = written;
+        if (written) {
+            count = mime->decomprimi();
+            // The earlier file is replaced only by a whole new one (a full disk leaves it as it was).
+            if (count > 0 && !copyWhole(mime->getFileName(1), sReport_file_output)) {
                 show_error_message(prefix + QStringLiteral(": impossibile copiare file in  - ") + sReport_file_output, 3);
                 copied = false;
             }

@@ -2,6 +2,7 @@
 
 #include "platform/automation.h"
 #include "platform/savefile.h"
+#include "platform/workfolder.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kFopTimeoutMs = 5 * 60 * 1000;
 const char *const kDejaVuDirectory = "/usr/share/fonts/truetype/dejavu";
+// The work folders of the renders in the temporary folder: "foengine-<pid>-XXXXXX".
+const char *const kWorkFolderPrefix = "foengine-";
 
 struct FontFamily {
     QStringList names;  // every family name the FO may use for it
@@ -378,13 +380,10 @@ void renderToPath(const QString &foText, const QString &pdfPath)
     if (fop.isEmpty())
         throw AutomationError(QStringLiteral("Apache FOP (fop) non è installato"));
 
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        // The system's own text is English: a reason without an Italian wording is not shown.
-        const QString reason = failureReason(work.errorString());
-        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ")
-                              + (reason.isEmpty() ? QStringLiteral("errore del sistema") : reason));
-    }
+    // A folder of its own, which a later render removes should this process be killed meanwhile.
+    const WorkFolder work(QString::fromLatin1(kWorkFolderPrefix));
+    if (!work.isValid())
+        throw AutomationError(QStringLiteral("impossibile creare una cartella temporanea: ") + failureReason(work.error()));
     const QString foFile = work.filePath(QStringLiteral("input.fo"));
     const QString configFile = work.filePath(QStringLiteral("fop.xconf"));
     const QString outFile = work.filePath(QStringLiteral("output.pdf"));

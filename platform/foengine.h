@@ -1,7 +1,8 @@
 #pragma once
 // "FOEngine.1.0": renders an XSL-FO text to a PDF file with Apache FOP.
 //   RenderToPath(fo text, pdf path) -> Empty; afterwards a PDF stands at the path.
-// FOP runs as a process (argument list, no shell) on a temporary FO file, with a configuration
+// FOP runs as a process (argument list, no shell) on an FO file in a work folder of its own (one a
+// killed program left behind goes at the next render, see WorkFolder), with a configuration
 // that embeds the DejaVu fonts, also for the generic and base-14 family names. A failed run, or a
 // run that leaves no PDF, raises AutomationError with a one-line Italian reason (no renderer log,
 // no stack frames) and leaves the path untouched: an earlier PDF is replaced only by a whole new one.

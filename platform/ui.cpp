@@ -4,16 +4,24 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 
 namespace platform {
@@ -86,6 +94,80 @@ protected:
         QMessageBox::closeEvent(event);
     }
 };
+
+// The save dialog's file list in the desk's language: Qt's file model writes sizes and dates in the
+// machine's locale, not the program's, and its Italian translation has no word for a folder.
+class ItalianFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1: // empty for a folder
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+            break;
+        case 2: // a file's type is its MIME comment, already in the program's language
+            if (files->isDir(source))
+                return files->fileInfo(source).isRoot() ? QStringLiteral("Unità") : QStringLiteral("Cartella");
+            break;
+        case 3:
+            if (const QDateTime modified = files->lastModified(source); modified.isValid())
+                return QLocale().toString(modified, QLocale::ShortFormat);
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt sizes the detail columns for English headings and dates: each column is widened to its
+// heading, the type column to the type of the files the filters list and the date column to a date
+// (a column the user made wider stays so), then the dialog to show every column whole.
+void fitFileColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView *header = view->header();
+    const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const auto textWidth = [&](const QString &text) { return view->fontMetrics().horizontalAdvance(text) + 2 * textMargin; };
+    int typeWidth = textWidth(QStringLiteral("Cartella"));
+    const QMimeDatabase types;
+    for (const QString &filter : dialog.nameFilters()) {
+        const QString patterns = filter.section(QLatin1Char('('), -1).section(QLatin1Char(')'), 0, 0);
+        for (const QString &pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (pattern.startsWith(QLatin1String("*.")) && pattern.size() > 2) {
+                const QMimeType type = types.mimeTypeForFile(QStringLiteral("x") + pattern.mid(1), QMimeDatabase::MatchExtension);
+                if (!type.isDefault())
+                    typeWidth = qMax(typeWidth, textWidth(type.comment()));
+            }
+        }
+    }
+    const int dateWidth = textWidth(QLocale().toString(QDateTime(QDate(2000, 12, 31), QTime(23, 59)), QLocale::ShortFormat));
+    for (int section = 1; section < header->count(); ++section) {
+        int wanted = header->sectionSizeHint(section);
+        if (section == 2)
+            wanted = qMax(wanted, typeWidth);
+        else if (section == 3)
+            wanted = qMax(wanted, dateWidth);
+        if (header->sectionSize(section) < wanted)
+            header->resizeSection(section, wanted);
+    }
+}
+
+void widenToFileColumns(QFileDialog &dialog)
+{
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const int missing = view->header()->length() - view->viewport()->width();
+    if (missing > 0)
+        dialog.resize(QSize(dialog.width() + missing, dialog.height()).boundedTo(dialog.maximumSize()));
+}
 
 struct ButtonSet {
     QList<QMessageBox::StandardButton> buttons; // first is the default
@@ -173,6 +255,9 @@ std::optional<QString> QtUi::saveFileName(const SaveDialogRequest &request)
     if (!haveWidgets())
         return std::nullopt;
     QFileDialog dialog(request.owner, request.title, resolveDialogFolder(request.initialDir));
+    // Qt's own dialog, whatever the desktop offers, so that it speaks the program's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ItalianFileList(&dialog));
     // Resizable within the screen: a window manager must not be handed an unbounded maximum.
     if (const QScreen *screen = request.owner ? request.owner->screen() : QGuiApplication::primaryScreen()) {
         dialog.setMaximumSize(screen->availableGeometry().size());
@@ -187,6 +272,8 @@ std::optional<QString> QtUi::saveFileName(const SaveDialogRequest &request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    fitFileColumns(dialog);
+    QTimer::singleShot(0, &dialog, [&dialog]() { widenToFileColumns(dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return withDefaultExtension(dialog.selectedFiles().first(), request.defaultExt);

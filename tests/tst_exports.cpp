@@ -1,10 +1,13 @@
 // The exports of the main window as the doctor meets them: each is offered only for rows that a
-// walk loaded for the campaign now chosen (also none, when the walk found none); every export, done,
+// walk loaded for the campaign now chosen (also none, when the walk found none), and one turned off by
+// a change of the period says so, also under the click that ended the typing of the date, which
+// leaves the focus on the walk to run again, never on "Esci"; every export, done,
 // cancelled or failed, leaves the grid in the order, on the row and selection, under the bold title
 // and scrolled as the user left it, also while its boxes are up; the question before a summary's
 // PDF is off the screen, the window painted again and the hourglass on before the PDF is rendered.
 #include "app/Main_FRM.h"
 #include "app/frmAmbulatorio.h"
+#include "platform/datepicker.h"
 #include "bridge/zt_wrap_quenbrik.h"
 #include "platform/dataset/ClientDataSetModel.h"
 #include "clinic_dialog.h"
@@ -17,8 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 
 using apptest::answerClinicDialog;
@@ -231,6 +236,8 @@ private slots:
 
     void exportsFollowTheWalks_data();
     void exportsFollowTheWalks();
+    void periodTypedThenExportClicked_data();
+    void periodTypedThenExportClicked();
     void trueEmptyExtraction();
     void gridKeptByExports_data();
     void gridKeptByExports();
@@ -278,12 +285,14 @@ void TstExports::exportsFollowTheWalks()
     WatchingUi ui;
     Window f(&ui);
     TfrmMain *w = f.window.get();
+    QStringList offeredBeforePeriod;
     for (const QString &step : steps) {
         if (step == u"fail") {
             hostserver::TestControl::injectError(QStringLiteral("call_method_pipe"), QStringLiteral("errore"), -1, QStringLiteral("carica"));
             hostserver::TestControl::injectError(QStringLiteral("carica"));
         }
         else if (step == u"period") {
+            offeredBeforePeriod = enabledExports(w);
             auto *dal = child<platform::DatePicker>(w, "edt_Dal");
             const QDate before = dal->date();
             f.click("edt_Dal");
@@ -296,19 +305,93 @@ void TstExports::exportsFollowTheWalks()
     QCOMPARE(ui.exceptions().size(), steps.contains(QStringLiteral("fail")) ? 1 : 0);
     QCOMPARE(enabledExports(w), enabled);
 
-    // A button that is off writes nothing when clicked: no dialog, no box, no file.
-    ui.clear();
+    // Qt gives a button that is off no click, so it writes nothing: off by its own state, not only
+    // through a parent that a later change may enable. It says why when the period change turned
+    // it off; one that is offered says nothing.
     for (const QString &name : kExports) {
-        if (enabled.contains(name))
-            continue;
         QPushButton *button = child<QPushButton>(w, qPrintable(name));
-        button->setVisible(true); // shown or not, a click on it does nothing
-        ui.saveAnswers << f.out(name + QStringLiteral(".out"));
-        answerClinicDialog();
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-        QVERIFY2(!QFileInfo::exists(f.out(name + QStringLiteral(".out"))), qPrintable(name));
+        if (enabled.contains(name)) {
+            QVERIFY2(button->toolTip().isEmpty(), qPrintable(name + QStringLiteral(": ") + button->toolTip()));
+            continue;
+        }
+        QVERIFY2(button->testAttribute(Qt::WA_ForceDisabled), qPrintable(name));
+        if (offeredBeforePeriod.contains(name)) {
+            const QString walk = name.endsWith(QLatin1String("Vaccinabili")) ? QStringLiteral("Vaccinabili") : QStringLiteral("Estrai");
+            QCOMPARE(button->toolTip(), QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.").arg(walk));
+        }
     }
+}
+
+void TstExports::periodTypedThenExportClicked_data()
+{
+    QTest::addColumn<QString>("walk");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("exportButton");
+    QTest::newRow("dal, Riepilogo...") << "btn_Carica" << "edt_Dal" << "02/09/2024" << QDate(2024, 9, 2) << "btn_Salva";
+    QTest::newRow("al, Salva Excel ...") << "btn_Carica" << "edt_Al" << "30/01/2025" << QDate(2025, 1, 30) << "btn_save";
+    QTest::newRow("dal, Salva [CSV]...") << "btn_Carica" << "edt_Dal" << "02/09/2024" << QDate(2024, 9, 2) << "btn_save_csv";
+    QTest::newRow("al, Stampa...") << "btn_vaccinabili" << "edt_Al" << "30/01/2025" << QDate(2025, 1, 30)
+                                   << "btn_StampaVaccinabili";
+    QTest::newRow("dal, Salva Excel... of the eligible")
+        << "btn_vaccinabili" << "edt_Dal" << "02/09/2024" << QDate(2024, 9, 2) << "btn_Salva_Vaccinabili";
+}
+
+// A new date typed and an export clicked at once: the click ends the typing, the changed period
+// turns the export off under the pointer. The focus goes to the walk that loads the rows again,
+// where a stray Space runs it rather than ending the program; the export tells why it is off.
+void TstExports::periodTypedThenExportClicked()
+{
+    QFETCH(QString, walk);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    QFETCH(QString, exportButton);
+    WatchingUi ui;
+    Window f(&ui);
+    TfrmMain *w = f.window.get();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QPushButton *button = child<QPushButton>(w, qPrintable(exportButton));
+    QPushButton *refuge = child<QPushButton>(w, qPrintable(walk));
+    QCOMPARE(button->toolTip(), QStringLiteral("Nessun dato da esportare: premere \"%1\".").arg(refuge->text()));
+    f.click(qPrintable(walk));
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->toolTip().isEmpty());
+
+    auto *picker = child<platform::DatePicker>(w, qPrintable(field));
+    const QPoint inField(8, picker->height() / 2);
+    QWidget *text = picker->childAt(inField);
+    QTest::mouseClick(text ? text : picker, Qt::LeftButton, {}, text ? text->mapFrom(picker, inField) : inField);
+    QTRY_VERIFY(picker->hasFocus() || picker->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    ui.clear();
+    ui.saveAnswers << f.out(QStringLiteral("esportato"));
+    f.click(qPrintable(exportButton));
+
+    QCOMPARE(picker->date(), date);
+    QVERIFY(!button->isEnabled());
     QVERIFY2(ui.calls.isEmpty(), qPrintable(QString::number(ui.calls.size())));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus == refuge, qPrintable(focus ? focus->objectName() : QStringLiteral("nessuno")));
+    const QString why = QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.").arg(refuge->text());
+    QCOMPARE(button->toolTip(), why);
+    // Shown on the button that is off, when the pointer rests on it.
+    const QPoint onButton(8, button->height() / 2);
+    QHelpEvent rest(QEvent::ToolTip, onButton, button->mapToGlobal(onButton));
+    QApplication::sendEvent(button, &rest);
+    QCOMPARE(QToolTip::text(), why);
+    QToolTip::hideText();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(w->isVisible());
+    QCOMPARE(lastClosed.count(), 0);
+    QVERIFY(ui.exceptions().isEmpty());
+    // The rows loaded again for the new period: the export is offered again and says nothing.
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->toolTip().isEmpty());
 }
 
 void TstExports::trueEmptyExtraction()

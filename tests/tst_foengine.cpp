@@ -10,6 +10,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -56,6 +60,8 @@ private slots:
     void rendererFailuresBoiledDownToOneLine();
     void javaOptionsForOneShortRun();
     void eventLoopRunsDuringTheRender();
+    void workFoldersOfEndedRunsAreRemoved();
+    void workFolderThatCannotBeMadeIsTold();
 
 private:
     // Gives an environment variable back its earlier value when it goes.
@@ -507,6 +513,146 @@ void TstFoEngine::eventLoopRunsDuringTheRender()
     timer.stop();
     QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+}
+
+void TstFoEngine::workFoldersOfEndedRunsAreRemoved()
+{
+    const QString temp = m_dir.filePath(QStringLiteral("temp"));
+    QVERIFY(QDir().mkpath(temp));
+    const EnvGuard tmpdir{"TMPDIR", qgetenv("TMPDIR")};
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    // Told to wait (FOP_WAIT), the stand-in says it has started, then waits until it is released or
+    // the run that started it is gone.
+    const auto guard = fakeFop(QStringLiteral(
+        "if [ -n \"$FOP_WAIT\" ]; then : > \"$FOP_WAIT.started\"; "
+        "while [ ! -e \"$FOP_WAIT.release\" ] && kill -0 $PPID 2>/dev/null; do sleep 0.05; done; fi\n"
+        "printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    const QString fo = foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x"));
+
+    // Renders in child processes, each stopped inside FOP; whatever is left of them goes at the end.
+    struct Children {
+        QList<pid_t> pids;
+        ~Children()
+        {
+            for (const pid_t pid : pids) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } children;
+    const auto startRender = [&](const QString &name) -> pid_t {
+        const QString mark = m_dir.filePath(QStringLiteral("fake/") + name);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            qputenv("FOP_WAIT", QFile::encodeName(mark));
+            int code = 0;
+            try {
+                foengine::renderToPath(fo, m_dir.filePath(name + QStringLiteral(".pdf")));
+            } catch (...) {
+                code = 1;
+            }
+            ::_exit(code);
+        }
+        if (pid > 0)
+            children.pids << pid;
+        return pid;
+    };
+    const auto folderOf = [&](pid_t pid) {
+        return QDir(temp).entryList({QStringLiteral("foengine-%1-*").arg(pid)}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const pid_t killed = startRender(QStringLiteral("killed"));
+    const pid_t running = startRender(QStringLiteral("running"));
+    QVERIFY(killed > 0 && running > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("fake/killed.started"))), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("fake/running.started"))), 60000);
+    QCOMPARE(folderOf(killed).size(), 1);
+    QCOMPARE(folderOf(running).size(), 1);
+    const QString runningFolder = folderOf(running).first();
+    QVERIFY(QFile::exists(temp + QLatin1Char('/') + runningFolder + QStringLiteral("/input.fo")));
+    QCOMPARE(::kill(killed, SIGKILL), 0);
+    QCOMPARE(::waitpid(killed, nullptr, 0), killed);
+    children.pids.removeOne(killed);
+
+    // Look-alikes, each holding an unlocked lock file as a folder of an ended run does.
+    const auto makeFolder = [](const QString &path) {
+        QFile lock(path + QStringLiteral("/owner.lock"));
+        return QDir().mkpath(path) && lock.open(QIODevice::WriteOnly);
+    };
+    const QStringList otherShapes{QStringLiteral("foengine-abc"), QStringLiteral("foengine-12345"),
+                                  QStringLiteral("foengine-1-ABCDEFG"), QStringLiteral("Foengine-1-abcdef"),
+                                  QStringLiteral("foengine-1-abc.ef"), QStringLiteral("qt_temp-1-abcdef")};
+    for (const QString &name : otherShapes)
+        QVERIFY(makeFolder(temp + QLatin1Char('/') + name));
+    // Our shape, but no lock file: a folder being made, or none of ours.
+    QVERIFY(QDir().mkpath(temp + QStringLiteral("/foengine-2-nolock")));
+    // Our shape, but a symbolic link: neither it nor what it points to is touched.
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(makeFolder(elsewhere));
+    QVERIFY(QFile::link(elsewhere, temp + QStringLiteral("/foengine-3-linked")));
+    // Our shape, but a plain file.
+    {
+        QFile file(temp + QStringLiteral("/foengine-4-afile1"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QStringList kept = otherShapes;
+    kept << QStringLiteral("foengine-2-nolock") << QStringLiteral("foengine-3-linked") << QStringLiteral("foengine-4-afile1")
+         << runningFolder;
+    // Our shape, but another user's (only root can make one).
+    if (::geteuid() == 0) {
+        const QString others = temp + QStringLiteral("/foengine-5-others");
+        QVERIFY(makeFolder(others));
+        QCOMPARE(::chown(QFile::encodeName(others + QStringLiteral("/owner.lock")).constData(), 65534, 65534), 0);
+        QCOMPARE(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+        kept << QStringLiteral("foengine-5-others");
+    }
+
+    const QString pdf = m_dir.filePath(QStringLiteral("after.pdf"));
+    foengine::renderToPath(fo, pdf);
+    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
+    // The killed run's folder is gone, and this render's own; the rest is as it was.
+    QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    kept.sort();
+    QCOMPARE(left, kept);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("owner.lock")});
+    QVERIFY(QFile::exists(temp + QLatin1Char('/') + runningFolder + QStringLiteral("/input.fo")));
+
+    // Released, the running render ends and takes its folder with it.
+    {
+        QFile release(m_dir.filePath(QStringLiteral("fake/running.release")));
+        QVERIFY(release.open(QIODevice::WriteOnly));
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(running, &status, 0), running);
+    children.pids.removeOne(running);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("running.pdf"))), QByteArray("%PDF-1.4 finto"));
+    QVERIFY(!QFileInfo::exists(temp + QLatin1Char('/') + runningFolder));
+}
+
+void TstFoEngine::workFolderThatCannotBeMadeIsTold()
+{
+    const QString temp = m_dir.filePath(QStringLiteral("closed temp"));
+    QVERIFY(QDir().mkpath(temp));
+    const EnvGuard tmpdir{"TMPDIR", qgetenv("TMPDIR")};
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    const QString pdf = m_dir.filePath(QStringLiteral("closed.pdf"));
+    QString message;
+    {
+        const testsupport::ReadOnlyFolder closed(temp);
+        try {
+            foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+        } catch (const AutomationError &e) {
+            message = e.message();
+        }
+    }
+    QCOMPARE(message, QStringLiteral("impossibile creare una cartella temporanea: non si hanno i permessi per scrivere in "
+                                     "quella cartella"));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstFoEngine)

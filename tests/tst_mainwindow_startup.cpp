@@ -303,7 +303,7 @@ void TstMainWindowStartup::components_data()
     row("rbTitolare", "QRadioButton", QStringLiteral("Estrai i miei pazienti vaccinati"));
     row("chk_zoster", "QRadioButton", QStringLiteral("Zoster"));
     row("gb_coorti", "QGroupBox", QStringLiteral("Coorti"), false);
-    row("lb_coorti", "QLabel", QStringLiteral("Inserire la data di nascita per le coorti"), false);
+    row("lb_coorti", "QLabel", QStringLiteral("Inserire l'anno di nascita per le coorti"), false);
     row("edt_coorte1", "QLineEdit", QString(), false, false);
     row("edt_coorte2", "QLineEdit", QString(), false, false);
 }

@@ -14,6 +14,9 @@
 #include <QtTest>
 #include <memory>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 using hostserver::TestControl;
 using platform::OleVariant;
 
@@ -41,6 +44,33 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// A small disk mounted on a folder while the object lives, so that writing past its size fails as on
+// a full disk. Mounting needs root; the mount is made in a mount namespace of the calling thread
+// alone, so a test that dies leaves nothing mounted behind.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, int kilobytes) : m_folder(QFile::encodeName(folder))
+    {
+        static const bool ownNamespace =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+        m_mounted = ownNamespace && QDir().mkpath(folder)
+            && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 class TstMimeWrapper : public QObject {
@@ -66,6 +96,9 @@ private slots:
     void chunkedExtractionNumberNotANumber_data();
     void chunkedExtractionNumberNotANumber();
     void chunkedExtractionCopyFails();
+    void chunkedExtractionFullDiskKeepsTheEarlierFile();
+    void chunkedExtractionStopsAtAFileNotWritten_data();
+    void chunkedExtractionStopsAtAFileNotWritten();
 
     void cleanExitWhateverIsLeftOpen_data();
     void cleanExitWhateverIsLeftOpen();
@@ -420,6 +453,72 @@ void TstMimeWrapper::chunkedExtractionCopyFails()
     QCOMPARE(bridge->get_last_error(), "Error  -  estrazione_sql_per_gate: impossibile copiare file in  - " + out);
     QCOMPARE(QuenbrikHost::recordedMethods().last(), QStringLiteral("mime_distruggi"));
     QCOMPARE(TestControl::openExtractions(), 0);
+}
+
+void TstMimeWrapper::chunkedExtractionFullDiskKeepsTheEarlierFile()
+{
+    placeLibrary();
+    host->signIn(bridge);
+    // The earlier file fills the disk's one page: the new one, three times as long, has no room.
+    const SmallDisk disk(work(QStringLiteral("disco")), 4);
+    if (!disk.isMounted())
+        QSKIP("a small disk can be mounted only as root");
+    const QString out = work(QStringLiteral("disco/estrazione.csv"));
+    const QByteArray earlier(3000, 'p');
+    QVERIFY(writeAll(out, earlier));
+
+    QCOMPARE(bridge->estrazione_sql_per_gate(kRowsQuery, QString(), QString(), QStringLiteral("csv"), out), QString());
+    QCOMPARE(bridge->get_last_error(), "Error  -  estrazione_sql_per_gate: impossibile copiare file in  - " + out);
+    QCOMPARE(testsupport::fileBytes(out), earlier);
+    QCOMPARE(QDir(work(QStringLiteral("disco"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("estrazione.csv")});
+    QCOMPARE(QuenbrikHost::recordedMethods().last(), QStringLiteral("mime_distruggi"));
+    QCOMPARE(TestControl::openExtractions(), 0);
+}
+
+void TstMimeWrapper::chunkedExtractionStopsAtAFileNotWritten_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<int>("fetched"); // the chunks asked of the server before the extraction ends
+    QTest::newRow("a folder in the file's place") << QStringLiteral("folder") << 1;
+    // The first chunk fills the disk; the file keeps it when the second finds no room.
+    QTest::newRow("the disk full at the second chunk") << QStringLiteral("disk") << 2;
+}
+
+void TstMimeWrapper::chunkedExtractionStopsAtAFileNotWritten()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, fetched);
+    placeLibrary();
+    host->signIn(bridge);
+    const QString folder = programDir() + QStringLiteral("temp");
+    const QString chunkFile = folder + QStringLiteral("/~~chunk1.tmp");
+    std::unique_ptr<SmallDisk> disk;
+    if (obstacle == QLatin1String("disk")) {
+        disk = std::make_unique<SmallDisk>(folder, 4);
+        if (!disk->isMounted())
+            QSKIP("a small disk can be mounted only as root");
+    } else {
+        QFile::remove(chunkFile);
+        QVERIFY(QDir().mkpath(chunkFile + QStringLiteral("/dentro")));
+    }
+    const QString out = work(QStringLiteral("non scritta.csv"));
+    QVERIFY(writeAll(out, QByteArrayLiteral("precedente")));
+
+    // Nothing decoded, so no chunk can be given to the library twice and copied out as a success.
+    QCOMPARE(bridge->estrazione_sql_per_gate(kRowsQuery, QString(), QString(), QStringLiteral("csv"), out), QString());
+    QCOMPARE(bridge->get_last_error(), "Error  -  estrazione_sql_per_gate: impossibile scrivere file in  - " + chunkFile);
+    QCOMPARE(QuenbrikHost::recordedMethods().count(QStringLiteral("mime_getcodedsplit")), fetched);
+    QCOMPARE(QuenbrikHost::recordedMethods().last(), QStringLiteral("mime_distruggi"));
+    QCOMPARE(TestControl::openExtractions(), 0);
+    QCOMPARE(testsupport::fileBytes(out), QByteArrayLiteral("precedente"));
+    if (disk) {
+        // The file is left as the last whole write made it, as after any extraction.
+        QCOMPARE(QFileInfo(chunkFile).size(), 3000);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("~~chunk1.tmp")});
+    } else {
+        QVERIFY(QDir(chunkFile).removeRecursively());
+    }
 }
 
 void TstMimeWrapper::cleanExitWhateverIsLeftOpen_data()

@@ -404,20 +404,27 @@ void TstRegionalFile::valueThatWouldBreakTheFormat_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("column"); // as the message names it
     QTest::addColumn<QString>("shown");  // the value as the message shows it
-    QTest::newRow("semicolon in the fiscal code") << "CodiceFiscale" << "AB;CD" << "Cfassistito (campo CodiceFiscale)" << "AB;CD";
-    QTest::newRow("line feed in the lot") << "numero_lotto" << "L1\nL2" << "Numerolotto (campo numero_lotto)" << "L1<LF>L2";
+    QTest::addColumn<QString>("advice"); // after the reason: what the doctor can do
+    const QString inTheGrid = QStringLiteral("Correggere il valore nella griglia e salvare di nuovo.");
+    QTest::newRow("semicolon in the fiscal code") << "CodiceFiscale" << "AB;CD" << "Cfassistito (campo CodiceFiscale)" << "AB;CD" << inTheGrid;
+    QTest::newRow("line feed in the lot") << "numero_lotto" << "L1\nL2" << "Numerolotto (campo numero_lotto)" << "L1<LF>L2" << inTheGrid;
     // A '"' opens a quoted value for a CSV reader, which then swallows the records after it.
     QTest::newRow("quote opening the lot") << "numero_lotto" << "\"AB123251231" << "Numerolotto (campo numero_lotto)"
-                                           << "\"AB123251231";
-    QTest::newRow("quote inside the product code") << "Minsan" << "LOT\"1" << "Codiceaic (campo Minsan)" << "LOT\"1";
-    QTest::newRow("carriage return in the dose") << "Dose" << "2\r" << "Numerodose (campo Dose)" << "2<CR>";
+                                           << "\"AB123251231" << inTheGrid;
+    QTest::newRow("quote inside the product code") << "Minsan" << "LOT\"1" << "Codiceaic (campo Minsan)" << "LOT\"1" << inTheGrid;
+    QTest::newRow("carriage return in the dose") << "Dose" << "2\r" << "Numerodose (campo Dose)" << "2<CR>" << inTheGrid;
     QTest::newRow("NUL in the product code") << "Minsan" << (QStringLiteral("01") + QChar(0) + QStringLiteral("2")) << "Codiceaic (campo Minsan)"
-                                              << "01<0x00>2";
-    QTest::newRow("tab in the product code") << "Minsan" << "01\t2" << "Codiceaic (campo Minsan)" << "01<TAB>2";
-    QTest::newRow("escape in the patient's key") << "id" << "41\x1b" << "Idexternal" << QStringLiteral("123456-") + kCf
-        + "-20241002-41<0x1B>-";
+                                              << "01<0x00>2" << inTheGrid;
+    QTest::newRow("tab in the product code") << "Minsan" << "01\t2" << "Codiceaic (campo Minsan)" << "01<TAB>2" << inTheGrid;
     QTest::newRow("DEL in the lot expiry") << "data_scadenza_lotto" << "2025-06-3\x7f" << "Datascadenzalotto (campo data_scadenza_lotto)"
-                                           << "3<0x7F>-06-2025";
+                                           << "3<0x7F>-06-2025" << inTheGrid;
+    // The record key is made of the host's identifiers, which are in no column of the grid: the
+    // vaccination is checked in the host and extracted again.
+    const QString inTheHost = QStringLiteral("Controllare in Zeltraco la vaccinazione del paziente, poi estrarre di nuovo le vaccinazioni e salvare.");
+    QTest::newRow("escape in the patient's identifier") << "id" << "41\x1b" << "Idexternal" << QStringLiteral("123456-") + kCf
+        + "-20241002-41<0x1B>-" << inTheHost;
+    QTest::newRow("semicolon in the vaccination's identifier") << "idrow" << "7;8" << "Idexternal" << QStringLiteral("123456-") + kCf
+        + "-20241002--7;8" << inTheHost;
 }
 
 void TstRegionalFile::valueThatWouldBreakTheFormat()
@@ -426,6 +433,7 @@ void TstRegionalFile::valueThatWouldBreakTheFormat()
     QFETCH(QString, value);
     QFETCH(QString, column);
     QFETCH(QString, shown);
+    QFETCH(QString, advice);
     auto w = start();
     ClientDataSet &ds = *w->ClientDSQuorvel();
     sheetstest::appendRecord(ds, {{"CodiceFiscale", "PULITO"}, {"Tipo", "IADV"}}, {{"Data", automationDate({2024, 10, 1})}});
@@ -444,9 +452,13 @@ void TstRegionalFile::valueThatWouldBreakTheFormat()
     const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("Il file per l'anagrafe vaccinale regionale non è stato scritto: per il paziente ") + patient
-                                + QStringLiteral(" la colonna ") + column + QStringLiteral(" vale \"") + shown
-                                + QStringLiteral("\", che contiene \";\", le virgolette, un a capo o un carattere di controllo. "
-                                                 "Correggere il valore nella griglia e salvare di nuovo."));
+                                + QStringLiteral(" la colonna ") + column + QStringLiteral(" vale \"") + shown + QStringLiteral("\"")
+                                + (column == u"Idexternal"
+                                       ? QStringLiteral(", formata con gli identificativi con cui Zeltraco registra il paziente e la vaccinazione")
+                                       : QString())
+                                + QStringLiteral(", che contiene \";\", le virgolette, un a capo o un carattere di controllo. ") + advice);
+    // The grid holds no column of that name, so the message sends the doctor to no such column.
+    QVERIFY(advice.contains(QLatin1String("griglia")) != (column == u"Idexternal"));
     QCOMPARE(boxes[0].caption, QStringLiteral("Errore"));
     QCOMPARE(boxes[0].owner, w.get());
     // Checked before the file name is asked for: nothing is written.
@@ -454,7 +466,7 @@ void TstRegionalFile::valueThatWouldBreakTheFormat()
     QCOMPARE(testsupport::fileBytes(path("registro.csv")), earlier);
     QCOMPARE(folderEntries(m_s.outputFolder()), QStringList{"registro.csv"});
 
-    // Corrected in the grid, the file is written, every line with its 29 fields.
+    // Corrected (in the grid, or in the host and extracted again), the file is written, every line with its 29 fields.
     ds.last();
     ds.edit();
     ds.fieldByName(field).setAsString(QStringLiteral("12"));
@@ -473,16 +485,23 @@ void TstRegionalFile::doctorsOwnValue_data()
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("cognome");
     QTest::addColumn<QString>("usl");
+    QTest::addColumn<QString>("regionale");
     QTest::addColumn<QString>("expected"); // after "non è stato scritto: "
     const QString rest = QStringLiteral(" come risulta dall'accesso, che contiene \";\", le virgolette, un a capo o un carattere di "
                                         "controllo. Correggere i dati dell'utente in Zeltraco, poi accedere di nuovo al programma e salvare.");
-    QTest::newRow("semicolon in the surname") << "Lia" << "D;Amico" << "201"
+    QTest::newRow("semicolon in the surname") << "Lia" << "D;Amico" << "201" << "123456"
                                               << "la colonna Operatorecognome vale \"D;Amico\", il cognome del medico" + rest;
-    QTest::newRow("quote in the name") << "\"Lia" << "D'Amico" << "201"
+    QTest::newRow("quote in the name") << "\"Lia" << "D'Amico" << "201" << "123456"
                                        << "la colonna Operatorenome vale \"\"Lia\", il nome del medico" + rest;
-    QTest::newRow("line feed in the health authority") << "Lia" << "D'Amico" << "2\n01"
+    QTest::newRow("line feed in the health authority") << "Lia" << "D'Amico" << "2\n01" << "123456"
                                                        << "la colonna Aziendaoperatore vale \"1302<LF>01\", l'azienda sanitaria del medico"
                                                               + rest;
+    // The doctor's regional code goes only into the record key, which also holds the patient's identifiers.
+    QTest::newRow("semicolon in the regional code")
+        << "Lia" << "D'Amico" << "201" << "12;456"
+        << "la colonna Idexternal vale \"12;456-" + kCf + "-20241002--\", che comincia con il codice regionale e il codice fiscale del "
+               "medico come risultano dall'accesso, che contiene \";\", le virgolette, un a capo o un carattere di controllo. Correggere i "
+               "dati dell'utente in Zeltraco, poi accedere di nuovo al programma e salvare.";
 }
 
 // A value of the signed-in doctor's, not of the grid, is told as the doctor's, with where to correct it.
@@ -491,6 +510,7 @@ void TstRegionalFile::doctorsOwnValue()
     QFETCH(QString, nome);
     QFETCH(QString, cognome);
     QFETCH(QString, usl);
+    QFETCH(QString, regionale);
     QFETCH(QString, expected);
     auto w = start();
     sheetstest::appendRecord(*w->ClientDSQuorvel(), {{"Cognome", "Verdi"}, {"Nome", "Anna"}, {"CodiceFiscale", "VRDNNA50E45L103X"}, {"Tipo", "IADV"}},
@@ -498,6 +518,7 @@ void TstRegionalFile::doctorsOwnValue()
     w->User()->SetNomeMedico(nome);
     w->User()->SetCognomeMedico(cognome);
     w->User()->SetUsl(usl);
+    w->User()->SetCodiceRegionale(regionale);
     exportTo(w.get(), path("registro.csv"));
     const auto boxes = m_s.ui().messageBoxes();
     QCOMPARE(boxes.size(), 1);

@@ -20,7 +20,6 @@
 #include <sys/wait.h>
 #include <atomic>
 #include <csignal>
-#include <pthread.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -134,10 +133,35 @@ constexpr bool kAddressSanitizer =
     false;
 #endif
 
-// What other code of the process does with SIGIO.
-enum class Sigio { OtherHandler, Ignored, Blocked };
 std::atomic<int> g_sigioCount{0};
 void countSigio(int) { g_sigioCount.fetch_add(1); }
+
+// The open descriptors of this process: how many are inotify queues, and which are armed to raise
+// a signal when they become readable.
+struct Descriptors {
+    int inotifyQueues = 0;
+    QStringList signalling;
+};
+Descriptors openDescriptors()
+{
+    Descriptors found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        if (!number)
+            continue;
+        const QString target = QFile::symLinkTarget(fds.filePath(name));
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0)
+            continue; // the listing's own descriptor, closed meanwhile
+        if (target.contains(QLatin1String("inotify")))
+            ++found.inotifyQueues;
+        if (flags & O_ASYNC)
+            found.signalling << name + QStringLiteral(" -> ") + target;
+    }
+    return found;
+}
 
 // A process holding the write lock of a SQLite database until the returned pipe is closed;
 // -1 when it could not take it.
@@ -204,8 +228,7 @@ private slots:
     void changeSeenByTheNextRead_data();
     void changeSeenByTheNextRead();
     void unchangedFileReadWithOnlyAQueueRead();
-    void changeSeenWhateverBecomesOfSigio_data();
-    void changeSeenWhateverBecomesOfSigio();
+    void watchTakesNoSignal();
     void hostLockWaitKeepsItsTimeoutWhileTheFolderChanges();
     void changeSeenAfterTheWatchingThreadEnded();
     void switchingFilesTakesEffect();
@@ -527,42 +550,30 @@ void TstRegistry::unchangedFileReadWithOnlyAQueueRead()
              Reads::OtherSystemCalls);
 }
 
-// SIGIO is no business of the watch: whatever other code does with it, the next read sees a
-// change, and the watch raises none.
-void TstRegistry::changeSeenWhateverBecomesOfSigio_data()
+// The watch reads its queue at each read and takes no signal: it arms no descriptor to raise one
+// and installs no handler, so that other code of the process may do with SIGIO what it likes, and a
+// change is still seen by the next read.
+void TstRegistry::watchTakesNoSignal()
 {
-    QTest::addColumn<Sigio>("sigio");
-    QTest::newRow("another handler installed") << Sigio::OtherHandler;
-    QTest::newRow("ignored") << Sigio::Ignored;
-    QTest::newRow("blocked on the reading thread") << Sigio::Blocked;
-}
-
-void TstRegistry::changeSeenWhateverBecomesOfSigio()
-{
-    QFETCH(Sigio, sigio);
     const QByteArray before("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=\"a\"\n");
     write(before);
     QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("v")), QStringLiteral("a"));
+    const auto handler = []() {
+        struct sigaction current {};
+        ::sigaction(SIGIO, nullptr, &current);
+        return (current.sa_flags & SA_SIGINFO) ? reinterpret_cast<void *>(current.sa_sigaction)
+                                                : reinterpret_cast<void *>(current.sa_handler);
+    };
+    QVERIFY(handler() == reinterpret_cast<void *>(SIG_DFL) || handler() == reinterpret_cast<void *>(SIG_IGN));
 
+    // Other code's handler stays, and hears nothing while the file and its folder change.
     struct sigaction previous {};
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = sigio == Sigio::Ignored ? SIG_IGN : countSigio;
-    sigset_t mask, previousMask;
-    sigemptyset(&mask);
-    sigaddset(&mask, SIGIO);
-    if (sigio == Sigio::Blocked)
-        QCOMPARE(pthread_sigmask(SIG_BLOCK, &mask, &previousMask), 0);
-    else
-        QCOMPARE(::sigaction(SIGIO, &action, &previous), 0);
-    const auto restore = qScopeGuard([&] {
-        if (sigio == Sigio::Blocked)
-            pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-        else
-            ::sigaction(SIGIO, &previous, nullptr);
-    });
+    struct sigaction counting {};
+    sigemptyset(&counting.sa_mask);
+    counting.sa_handler = countSigio;
+    QCOMPARE(::sigaction(SIGIO, &counting, &previous), 0);
+    const auto restore = qScopeGuard([&] { ::sigaction(SIGIO, &previous, nullptr); });
     g_sigioCount = 0;
-
     for (const char *value : {"b", "c", "d"}) {
         QByteArray after = before;
         after.replace("\"a\"", QByteArray("\"") + value + "\"");
@@ -572,6 +583,18 @@ void TstRegistry::changeSeenWhateverBecomesOfSigio()
         QCOMPARE(readString(HKLM, QStringLiteral("S"), QStringLiteral("v")), QString::fromLatin1(value));
     }
     QCOMPARE(g_sigioCount.load(), 0);
+    QCOMPARE(handler(), reinterpret_cast<void *>(countSigio));
+
+    // The file was watched, not checked by its stamp, and no descriptor raises a signal.
+    const Descriptors open = openDescriptors();
+    if (open.inotifyQueues == 0) {
+        const int queue = inotify_init1(IN_CLOEXEC);
+        if (queue < 0)
+            QSKIP("the system offers no file watches here");
+        ::close(queue);
+    }
+    QVERIFY(open.inotifyQueues > 0);
+    QVERIFY2(open.signalling.isEmpty(), qPrintable(open.signalling.join(QStringLiteral(", "))));
 }
 
 // In the demo layout the host database and the settings file share a folder. Files made and removed

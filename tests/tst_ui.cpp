@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
 #include "tests/scriptedui.h"
@@ -5,12 +6,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
@@ -101,6 +104,7 @@ private slots:
     void qtSaveDialog_data();
     void qtSaveDialog();
     void qtSaveDialogCancel();
+    void qtSaveDialogSpeaksItalian();
     void qtShowException();
     void qtWaitCursorDoesNotNest();
     void qtForegroundWindow();
@@ -413,6 +417,73 @@ void TstUi::qtSaveDialogCancel()
 {
     onNextModal<QFileDialog>([](QFileDialog *d) { d->reject(); });
     QCOMPARE(QtUi().saveFileName(SaveDialogRequest{}), std::nullopt);
+}
+
+void TstUi::qtSaveDialogSpeaksItalian()
+{
+    // The machine speaks C (this suite runs under the C locale); the program speaks Italian.
+    application::SpeakItalian();
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
+    QFile file(dir.filePath(QStringLiteral("vaccinazioni.xls")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(1536, 'x')), qint64(1536));
+    QVERIFY(file.flush()); // a later write would stamp the file anew
+    QVERIFY(file.setFileTime(QDateTime(QDate(2025, 11, 3), QTime(14, 5)), QFileDevice::FileModificationTime));
+    file.close();
+
+    QStringList headings;
+    QList<int> sections, needed;
+    bool listed = false, wholeInView = false;
+    QHash<QString, QStringList> rows; // name: size, type, date
+    int typeWidth = 0, dateWidth = 0;
+    onNextModal<QFileDialog>([&](QFileDialog *d) {
+        auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        QHeaderView *header = view->header();
+        const QAbstractItemModel *model = view->model();
+        // The folder is read in the background.
+        listed = QTest::qWaitFor([&]() { return model->rowCount(view->rootIndex()) == 2; });
+        // The dialog widens itself once it is shown.
+        wholeInView = QTest::qWaitFor([&]() { return header->length() <= view->viewport()->width(); });
+        const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            headings << model->headerData(c, Qt::Horizontal).toString();
+            sections << header->sectionSize(c);
+            needed << header->fontMetrics().horizontalAdvance(headings.last()) + 2 * headerMargin;
+        }
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            QStringList row;
+            for (int c = 1; c < model->columnCount(view->rootIndex()); ++c)
+                row << model->index(r, c, view->rootIndex()).data().toString();
+            rows.insert(model->index(r, 0, view->rootIndex()).data().toString(), row);
+        }
+        const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QStringList workbook = rows.value(QStringLiteral("vaccinazioni.xls"));
+        typeWidth = view->fontMetrics().horizontalAdvance(workbook.value(1)) + 2 * textMargin;
+        dateWidth = view->fontMetrics().horizontalAdvance(workbook.value(2)) + 2 * textMargin;
+        d->reject();
+    });
+    SaveDialogRequest request;
+    request.title = QStringLiteral("Report");
+    request.filter = QStringLiteral("File excel|*.xls");
+    request.initialDir = dir.path();
+    QCOMPARE(QtUi().saveFileName(request), std::nullopt);
+
+    QVERIFY(listed);
+    QCOMPARE(headings, (QStringList{"Nome", "Dimensione", "Tipo", "Data di modifica"}));
+    for (int c = 0; c < headings.size(); ++c)
+        QVERIFY2(needed.at(c) <= sections.at(c),
+                 qPrintable(QStringLiteral("%1: %2 pixels wide, its heading needs %3").arg(headings.at(c)).arg(sections.at(c)).arg(needed.at(c))));
+    QVERIFY(wholeInView);
+    QCOMPARE(rows.value(QStringLiteral("cartella")).value(1), QStringLiteral("Cartella"));
+    QCOMPARE(rows.value(QStringLiteral("vaccinazioni.xls")).value(0), QStringLiteral("1,50 kB"));
+    QCOMPARE(rows.value(QStringLiteral("vaccinazioni.xls")).value(2), QStringLiteral("03/11/25 14:05"));
+    QVERIFY(!rows.value(QStringLiteral("vaccinazioni.xls")).value(1).isEmpty());
+    // The type of the files the filter lists and the date are shown whole.
+    QVERIFY2(typeWidth <= sections.value(2), qPrintable(QString::number(typeWidth)));
+    QVERIFY2(dateWidth <= sections.value(3), qPrintable(QString::number(dateWidth)));
 }
 
 void TstUi::qtShowException()

@@ -1,7 +1,8 @@
 // The walks of "Estrai", "Estrai NO VAX" and "Vaccinabili" as the user meets them: the controls
 // locked while they run and put back afterwards, also after a failure half-way; nothing chosen
 // during a walk changes it; closing the window ends it; the progress caption is painted; the keyboard
-// focus never goes to "Esci" by a walk's doing; a cohort entry that is no year stops the walk.
+// focus never goes to "Esci" by a walk's doing, nor by Tab or Shift+Tab meanwhile, while a click on
+// "Esci" still ends the program; a cohort entry that is no year stops the walk.
 #include "app/Main_FRM.h"
 #include "app/progressthrottle.h"
 #include "campaign_window.h"
@@ -146,6 +147,8 @@ private slots:
     void focusAfterWalk_data();
     void focusAfterWalk();
     void doubleSpaceOnEstrai();
+    void tabDuringWalk_data();
+    void tabDuringWalk();
     void cohortEntries_data();
     void cohortEntries();
 };
@@ -395,7 +398,7 @@ void TstWalks::closingEndsWalk()
                            return;
                        closed = true;
                        if (esci)
-                           child<QPushButton>(w, "btn_Esci")->click();
+                           QTest::mouseClick(child<QPushButton>(w, "btn_Esci"), Qt::LeftButton);
                        else
                            w->close();
                    });
@@ -533,6 +536,57 @@ void TstWalks::doubleSpaceOnEstrai()
     QCOMPARE(rowsOf(w->ClientDSQuorvel(), {QStringLiteral("Cognome")}).size(), kPatients);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(estrai));
     QVERIFY(f.ui().exceptions().isEmpty());
+}
+
+void TstWalks::tabDuringWalk_data()
+{
+    QTest::addColumn<QString>("walk");
+    QTest::addColumn<QStringList>("keys"); // one at each row of the walk
+    QTest::newRow("Estrai, Tab") << "btn_Carica" << QStringList{"Tab"};
+    QTest::newRow("Estrai, Tab at three rows") << "btn_Carica" << QStringList{"Tab", "Tab", "Tab"};
+    QTest::newRow("Estrai NO VAX, Shift+Tab") << "btn_EstraiNoVax" << QStringList{"Shift+Tab"};
+    QTest::newRow("Vaccinabili, Tab and Shift+Tab") << "btn_vaccinabili" << QStringList{"Tab", "Shift+Tab", "Shift+Tab"};
+}
+
+// Every control but "Esci" is locked meanwhile: Tab or Shift+Tab from the grid must not reach it,
+// and after the walk the focus is back on its button, where a stray Space runs the walk again.
+void TstWalks::tabDuringWalk()
+{
+    QFETCH(QString, walk);
+    QFETCH(QStringList, keys);
+    walktest::SteppingClock clock;
+    campaigntest::Fixture f(vaccinatedPatients());
+    TfrmMain *w = f.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QPushButton *button = child<QPushButton>(w, qPrintable(walk));
+    QWidget *grid = child<QTableView>(w, walk == u"btn_vaccinabili" ? "GridPazienti" : "GridQuorvel");
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+
+    QStringList focusDuring;
+    duringWalk([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); },
+               [&](int pass) {
+                   if (pass > keys.size())
+                       return;
+                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                                   keys.at(pass - 1) == u"Shift+Tab" ? Qt::ShiftModifier : Qt::NoModifier);
+                   QWidget *focus = QApplication::focusWidget();
+                   focusDuring << (focus ? focus->objectName() : QStringLiteral("nessuno"));
+               });
+
+    QCOMPARE(focusDuring, QStringList(keys.size(), grid->objectName()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(w->isVisible());
+    QCOMPARE(lastClosed.count(), 0);
+    QVERIFY(f.ui().exceptions().isEmpty());
+    // The keyboard reaches "Esci" again once the walk is over.
+    QPushButton *esci = child<QPushButton>(w, "btn_Esci");
+    for (int i = 0; i < 100 && QApplication::focusWidget() != esci; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(esci));
 }
 
 void TstWalks::cohortEntries_data()

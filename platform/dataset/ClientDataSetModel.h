@@ -2,7 +2,8 @@
 // The grid's view of a ClientDataSet: one column per visible field in field order, titled with the
 // field's title, one row per record that the filter lets through, in index order. Only writable
 // fields can be edited; edits go through the dataset (and so are cut to the field's size).
-// The dataset's current record is the grid's current row, both ways.
+// The grid's current row moves the dataset's current record; the dataset's current record moves
+// the grid's current row except while a ViewHold lives.
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QAbstractTableModel>
