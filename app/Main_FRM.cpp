@@ -15,7 +15,6 @@
 #include "platform/registry.h"
 #include "ui_Main_FRM.h"
 
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -142,8 +141,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     }
     // The exports state the period of the fields: once it changes it no longer describes the rows
     // of the last walk, which then wait for the next one.
-    for (QDateTimeEdit *edit : {m_ui->edt_Dal, m_ui->edt_Al}) {
-        connect(edit, &QDateTimeEdit::dateChanged, this, [this] {
+    for (platform::DatePicker *edit : {m_ui->edt_Dal, m_ui->edt_Al}) {
+        connect(edit, &platform::DatePicker::dateChanged, this, [this] {
             if (FCaricati != Caricati::Nulla)
                 FCaricatiPeriodoPrecedente = FCaricati;
             FCaricati = Caricati::Nulla;

@@ -5,11 +5,11 @@
 #include "app/Main_FRM.h"
 #include "app/application.h"
 #include "bench/benchsupport.h"
+#include "platform/datepicker.h"
 #include "platform/ui.h"
 #include "tests/app_test_host.h"
 
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "sign-in failed\n");
             status = 1;
         } else {
-            w.findChild<QDateTimeEdit *>(QStringLiteral("edt_Dal"))->setDateTime(QDateTime(QDate(2024, 8, 31), QTime()));
+            w.findChild<platform::DatePicker *>(QStringLiteral("edt_Dal"))->setDateTime(QDateTime(QDate(2024, 8, 31), QTime()));
             w.findChild<QRadioButton *>(QStringLiteral("rbTitolare"))->setChecked(true);
 
             const hostdemo::DemoSummary &summary = practice.summary();

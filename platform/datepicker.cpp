@@ -1,176 +1,123 @@
 #include "platform/datepicker.h"
 
+#include "platform/datetext.h"
+
+#include <QAction>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QRegularExpression>
+#include <QPainter>
+#include <QScreen>
 #include <QStyle>
-#include <QStyleOptionComboBox>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
-constexpr int kLongestDate = 10; // "dd/mm/yyyy"
-
-bool isSeparator(QChar c) { return c == u'/' || c == u'-' || c == u'.' || c == u' '; }
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The spans of the digit runs of a date's text: day, month, year.
-QList<std::pair<int, int>> digitRuns(const QString &text)
-{
-    QList<std::pair<int, int>> runs;
-    for (int i = 0; i < text.size();) {
-        if (!isDigit(text.at(i))) {
-            ++i;
-            continue;
-        }
-        const int start = i;
-        while (i < text.size() && isDigit(text.at(i)))
-            ++i;
-        runs.append({start, i});
-    }
-    return runs;
-}
-
-// The date written in a text typed by the doctor (day, month, year); invalid when it is none.
-QDate dateFromTyping(const QString &text)
-{
-    static const QRegularExpression separated(
-        QStringLiteral("^\\s*(\\d{1,2})[/.\\- ](\\d{1,2})[/.\\- ](\\d{2}|\\d{4})\\s*$"));
-    static const QRegularExpression packed(QStringLiteral("^\\s*(\\d{2})(\\d{2})(\\d{2}|\\d{4})\\s*$"));
-    QRegularExpressionMatch m = separated.match(text);
-    if (!m.hasMatch())
-        m = packed.match(text);
-    if (!m.hasMatch())
-        return {};
-    int year = m.captured(3).toInt();
-    if (m.capturedLength(3) == 2)
-        year += 2000; // a campaign period lies in this century
-    return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
-}
+// The earliest date the field has ever taken; its calendar starts there too.
+const QDate kEarliest(1752, 9, 14);
 
 } // namespace
 
-DatePicker::DatePicker(QWidget *parent) : QDateTimeEdit(parent)
+DatePicker::DatePicker(QWidget *parent) : QLineEdit(parent), m_held(QDate(2000, 1, 1), QTime(0, 0))
 {
-    lineEdit()->installEventFilter(this);
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, &DatePicker::endTyping);
+    // As wide as a date, not as the row it stands in.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QAction *open = addAction(arrowIcon(), QLineEdit::TrailingPosition);
+    open->setText(QStringLiteral("Calendario"));
+    connect(open, &QAction::triggered, this, &DatePicker::showCalendar);
+    // Any change by the doctor, typed, pasted, deleted or undone, makes the text an entry to read.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_edited = true;
+        m_newEntry = false;
+    });
+    showHeld();
 }
 
-// Made when first opened, as the editor does: a calendar made with the field would take its part of
-// every event the window handles.
-void DatePicker::prepareCalendar()
+DatePicker::~DatePicker() = default;
+
+// The arrow of a drop-down list, as the style draws it: the button opens a list of days.
+QIcon DatePicker::arrowIcon() const
 {
-    if (m_calendarReady || !calendarPopup() || !calendarWidget())
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = QRect(0, 0, side, side);
+    option.state |= QStyle::State_Enabled;
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, this);
+    return QIcon(pixmap);
+}
+
+QSize DatePicker::sizeHint() const
+{
+    // The line edit asks for seventeen letters; a date needs its ten characters, and a little room.
+    QSize hint = QLineEdit::sizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    hint.rwidth() += metrics.horizontalAdvance(QStringLiteral("00/00/00000")) - 17 * metrics.horizontalAdvance(u'x');
+    return hint;
+}
+
+void DatePicker::setDateTime(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
         return;
-    m_calendarReady = true;
-    // A day chosen in the calendar replaces whatever was typed, also when it is the date held.
-    auto chosen = [this](QDate date) {
-        endTyping();
-        setDateTime(QDateTime(date, dateTime().time()));
-    };
-    connect(calendarWidget(), &QCalendarWidget::clicked, this, chosen);
-    connect(calendarWidget(), &QCalendarWidget::activated, this, chosen);
-    // Moving through the days is not choosing one: the editor's live update is cut.
-    disconnect(calendarWidget()->parentWidget(), SIGNAL(newDateSelected(QDate)), this, SLOT(setDate(QDate)));
+    const bool dayChanged = dateTime.date() != m_held.date();
+    const bool changed = dateTime != m_held;
+    m_held = dateTime;
+    showHeld();
+    if (dayChanged)
+        emit dateChanged(m_held.date());
+    if (changed)
+        emit dateTimeChanged(m_held);
 }
 
-void DatePicker::startTyping(bool free)
+void DatePicker::setDate(const QDate &date)
 {
-    m_typing = true;
-    m_free = free;
-    m_typed.clear();
-    // The editor's own section handling would read a half-typed text as a date and correct it.
-    lineEdit()->blockSignals(true);
-    const QString text = lineEdit()->text();
-    m_before.clear();
-    m_after.clear();
-    m_sectionWidth = 0;
-    if (free || (lineEdit()->hasSelectedText() && lineEdit()->selectedText() == text))
-        return;
-    const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
-    for (const auto &[start, end] : digitRuns(text)) {
-        if (at >= start && at <= end) {
-            m_before = text.left(start);
-            m_after = text.mid(end);
-            m_sectionWidth = end - start;
-            return;
-        }
-    }
+    if (date.isValid())
+        setDateTime(QDateTime(date, m_held.time()));
 }
 
-void DatePicker::typeCharacter(QChar c)
+void DatePicker::showHeld()
 {
-    if (!m_typing)
-        startTyping(false);
-    if (m_free) {
-        lineEdit()->insert(QString(c));
-        return;
-    }
-    if (m_typed.size() < kLongestDate)
-        m_typed.append(c);
-    showTyping();
-}
-
-// Digits that fit the section typed into replace it; more, or a separator, make a whole date.
-void DatePicker::showTyping()
-{
-    const bool inSection = m_typed.size() <= m_sectionWidth && std::all_of(m_typed.begin(), m_typed.end(), isDigit);
-    const QString text = inSection ? m_before + m_typed + m_after : m_typed;
-    lineEdit()->setText(text);
-    lineEdit()->setCursorPosition(inSection ? int(m_before.size() + m_typed.size()) : int(text.size()));
+    clearMark();
+    m_edited = false;
+    m_newEntry = true;
+    setText(dateText(m_held.date()));
 }
 
 bool DatePicker::finishTyping()
 {
-    if (!m_typing)
-        return true;
-    const QString text = lineEdit()->text();
-    if (text.trimmed().isEmpty()) {
-        cancelTyping();
+    if (!m_edited)
+        return !m_rejected;
+    const QString typed = text();
+    m_edited = false;
+    m_newEntry = true;
+    if (typed.trimmed().isEmpty()) {
+        showHeld(); // an emptied field keeps its date
         return true;
     }
-    const QDate date = dateFromTyping(text);
-    if (!date.isValid() || date < minimumDate() || date > maximumDate()) {
-        reject(text);
+    const std::optional<QDate> date = readDate(typed);
+    if (!date || *date < kEarliest) {
+        reject(typed);
         return false;
     }
-    endTyping();
-    setDateTime(QDateTime(date, dateTime().time()));
+    setDateTime(QDateTime(*date, m_held.time()));
     return true;
-}
-
-void DatePicker::endTyping()
-{
-    if (!m_typing)
-        return;
-    m_typing = false;
-    m_free = false;
-    m_typed.clear();
-    lineEdit()->blockSignals(false);
-    if (m_rejected) {
-        m_rejected = false;
-        m_rejectedText.clear();
-        setPalette(QPalette());
-        setToolTip(QString());
-    }
-}
-
-// Back to the date held, as it was before the typing.
-void DatePicker::cancelTyping()
-{
-    endTyping();
-    setDateTime(dateTime());
 }
 
 void DatePicker::reject(const QString &text)
 {
     m_rejected = true;
     m_rejectedText = text;
-    m_free = true; // corrected in place, or replaced by a new date
     QPalette marked = palette();
     marked.setColor(QPalette::Base, QColor(255, 221, 221));
     marked.setColor(QPalette::Text, QColor(160, 0, 0));
@@ -179,123 +126,120 @@ void DatePicker::reject(const QString &text)
                    .arg(text));
 }
 
-// The editor writes the date held back into the field on focus and show; a rejected text stays.
-void DatePicker::restoreRejected()
+void DatePicker::clearMark()
 {
-    if (m_rejected && lineEdit()->text() != m_rejectedText)
-        lineEdit()->setText(m_rejectedText);
+    if (!m_rejected)
+        return;
+    m_rejected = false;
+    m_rejectedText.clear();
+    setPalette(QPalette());
+    setToolTip(QString());
 }
 
-void DatePicker::forwardToText(QKeyEvent *event)
+void DatePicker::stepDay(int by)
 {
-    if (!m_typing)
-        startTyping(true);
-    m_free = true;
-    // Handed to the text directly, as the editor does: sent, a key the text ignores (a lone Shift)
-    // would come back to this field as its parent.
-    lineEdit()->event(event);
+    const QDate next = date().addDays(by);
+    if (next >= kEarliest)
+        setDate(next);
 }
 
-void DatePicker::openCalendar()
+QCalendarWidget *DatePicker::calendarWidget()
 {
-    // The editor opens its calendar on a press on its arrow.
-    QStyleOptionComboBox option;
-    option.initFrom(this);
-    option.editable = true;
-    option.frame = true;
-    option.subControls = QStyle::SC_All;
-    const QPoint arrow =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
-    prepareCalendar();
-    QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QDateTimeEdit::mousePressEvent(&press);
+    // Made when first asked for: a calendar made with every field would be laid out and kept for
+    // nothing, in the language of the moment the form was built.
+    if (!m_calendar) {
+        m_popup = new QWidget(this, Qt::Popup);
+        // The press on the button that closes the calendar does not open it again.
+        m_popup->setAttribute(Qt::WA_NoMouseReplay);
+        auto *layout = new QVBoxLayout(m_popup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_calendar = new QCalendarWidget(m_popup);
+        m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        m_calendar->setMinimumDate(kEarliest);
+        layout->addWidget(m_calendar);
+        // Moving through the days is not choosing one: only a click or Enter on a day is.
+        connect(m_calendar, &QCalendarWidget::clicked, this, &DatePicker::chooseFromCalendar);
+        connect(m_calendar, &QCalendarWidget::activated, this, &DatePicker::chooseFromCalendar);
+    }
+    return m_calendar;
 }
 
-// The editor moves between its sections through the focus chain, which here leaves the field.
-void DatePicker::stepSection(int by)
+void DatePicker::showCalendar()
 {
-    if (sectionCount() > 0)
-        setSelectedSection(sectionAt(std::clamp(currentSectionIndex() + by, 0, sectionCount() - 1)));
+    if (isReadOnly() || !isEnabled())
+        return;
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    finishTyping();
+    QCalendarWidget *calendar = calendarWidget();
+    calendar->setSelectedDate(date());
+    m_popup->adjustSize();
+    // Below the field, or above it where the screen ends.
+    const QSize size = m_popup->size();
+    const QPoint top = mapToGlobal(QPoint(0, 0));
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (at.y() + size.height() > area.bottom() + 1 && top.y() - size.height() >= area.top())
+            at.setY(top.y() - size.height());
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    }
+    m_popup->move(at);
+    m_popup->show();
+    calendar->setFocus(Qt::PopupFocusReason);
 }
 
-bool DatePicker::focusNextPrevChild(bool next)
+void DatePicker::chooseFromCalendar(const QDate &date)
 {
-    // Tab leaves the field; the sections are reached with the arrows and the separators.
-    return QWidget::focusNextPrevChild(next);
+    m_popup->hide();
+    // The day chosen replaces whatever the field showed, also when it is the date held.
+    setDateTime(QDateTime(date, m_held.time()));
 }
 
 void DatePicker::focusInEvent(QFocusEvent *event)
 {
-    QDateTimeEdit::focusInEvent(event);
-    restoreRejected();
-    m_focusByClick = event->reason() == Qt::MouseFocusReason;
-    // Reached by the keyboard, backwards too, the field is ready for a whole date.
-    const bool byKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                            || event->reason() == Qt::ShortcutFocusReason;
-    if (m_rejected && !m_focusByClick)
-        lineEdit()->selectAll();
-    else if (byKeyboard && sectionCount() > 0)
-        setSelectedSection(sectionAt(0));
+    QLineEdit::focusInEvent(event); // Tab selects the whole text
+    // Sent back by the program (a period refused), the field is ready for a new date as well.
+    if (event->reason() == Qt::OtherFocusReason && !m_edited)
+        selectAll();
+    m_newEntry = !m_edited;
 }
 
 void DatePicker::focusOutEvent(QFocusEvent *event)
 {
-    finishTyping();
-    QDateTimeEdit::focusOutEvent(event);
-    restoreRejected();
-}
-
-void DatePicker::showEvent(QShowEvent *event)
-{
-    QDateTimeEdit::showEvent(event);
-    restoreRejected();
-}
-
-bool DatePicker::eventFilter(QObject *watched, QEvent *event)
-{
-    // On the release the editor has placed its cursor; a drag that selected text is left alone.
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
-        const bool first = m_focusByClick;
-        m_focusByClick = false;
-        if (m_typing) {
-            m_free = true; // a click into a typed text edits it where it was clicked
-            if (first && !lineEdit()->hasSelectedText())
-                lineEdit()->selectAll();
-        } else if (!lineEdit()->hasSelectedText() && sectionCount() > 0) {
-            setSelectedSection(first ? sectionAt(0) : currentSection());
-        }
-    }
-    return QDateTimeEdit::eventFilter(watched, event);
+    // A menu or the calendar opened over the field, or another window taken, leave the typing under way.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        finishTyping();
+    QLineEdit::focusOutEvent(event);
 }
 
 void DatePicker::mousePressEvent(QMouseEvent *event)
 {
-    finishTyping();
-    prepareCalendar();
-    QDateTimeEdit::mousePressEvent(event);
+    // A click into a text that shows a date, or a refused one, starts a new entry wherever it lands;
+    // a click into a text being typed edits it there.
+    if (event->button() == Qt::LeftButton)
+        m_newEntry = !m_edited;
+    QLineEdit::mousePressEvent(event);
 }
 
-void DatePicker::wheelEvent(QWheelEvent *event)
+void DatePicker::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!finishTyping()) {
-        event->accept();
-        return;
-    }
-    QDateTimeEdit::wheelEvent(event);
+    // What the menu pastes replaces the text, as typing would.
+    if (m_newEntry && !hasSelectedText() && !isReadOnly())
+        selectAll();
+    QLineEdit::contextMenuEvent(event);
 }
 
 void DatePicker::keyPressEvent(QKeyEvent *event)
 {
     if (isReadOnly()) {
-        QDateTimeEdit::keyPressEvent(event);
+        QLineEdit::keyPressEvent(event);
         return;
     }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if ((key == Qt::Key_Down && modifiers == Qt::AltModifier) || (key == Qt::Key_F4 && modifiers == Qt::NoModifier)) {
-        finishTyping();
-        openCalendar();
+        showCalendar();
         event->accept();
         return;
     }
@@ -303,83 +247,32 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
         event->accept(); // no calendar to close: the date stays
         return;
     }
-    const QString text = event->text();
-    const QChar c = text.size() == 1 ? text.at(0) : QChar();
-    if (isDigit(c) || (m_typing && isSeparator(c))) {
-        typeCharacter(c);
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
+        if (finishTyping())
+            stepDay(key == Qt::Key_Up ? 1 : -1);
         event->accept();
         return;
     }
-    if (!m_typing) {
-        switch (key) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete: forwardToText(event); return;
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            if (modifiers == Qt::ControlModifier) {
-                stepSection(key == Qt::Key_Right ? 1 : -1);
-                event->accept();
-                return;
-            }
-            break;
-        default:
-            if (isSeparator(c)) {
-                stepSection(1);
-                event->accept();
-                return;
-            }
-            if (!c.isNull() && c.isPrint()) {
-                event->accept(); // a letter is never part of a date
-                return;
-            }
-        }
-        QDateTimeEdit::keyPressEvent(event);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        finishTyping();
+        QLineEdit::keyPressEvent(event);
         return;
     }
-    switch (key) {
-    case Qt::Key_Escape: cancelTyping(); event->accept(); return;
-    case Qt::Key_Backspace:
-        if (!m_free) {
-            m_typed.chop(1);
-            if (m_typed.isEmpty())
-                cancelTyping();
-            else
-                showTyping();
-            event->accept();
-            return;
-        }
-        forwardToText(event);
+    if (key == Qt::Key_Escape && (m_edited || m_rejected)) {
+        showHeld();
+        event->accept();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (!finishTyping()) {
-            event->accept();
-            return;
-        }
-        QDateTimeEdit::keyPressEvent(event);
-        return;
-    default:
-        if (!c.isNull() && c.isPrint()) {
-            event->accept();
-            return;
-        }
-        forwardToText(event);
     }
-}
-
-QValidator::State DatePicker::validate(QString &input, int &pos) const
-{
-    if (!m_typing)
-        return QDateTimeEdit::validate(input, pos);
-    if (input.size() > kLongestDate)
-        return QValidator::Invalid;
-    const bool dateCharacters =
-        std::all_of(input.begin(), input.end(), [](QChar c) { return isDigit(c) || isSeparator(c); });
-    return dateCharacters ? QValidator::Intermediate : QValidator::Invalid;
+    const QString typed = event->text();
+    const bool character = !typed.isEmpty() && typed.at(0).isPrint()
+                           && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (character || event->matches(QKeySequence::Paste)) {
+        if (m_newEntry && !hasSelectedText())
+            selectAll();
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End) {
+        m_newEntry = false; // the cursor is placed to edit the text where it is
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace platform

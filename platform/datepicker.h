@@ -1,61 +1,74 @@
 #pragma once
-// The date picker of the forms: a date-time edit whose typed dates are read as a whole. The digits
-// typed are kept as typed (never clamped to the month the field held) and read when the typing
-// ends (the field loses the focus, Enter, an arrow key): "31/08/2026", "31082026", "1/9/2026" and
-// "1/9/25" are all taken, a year of two digits in the 2000s. Digits typed into a section picked
-// by a later click or the arrows replace that section only, unless they grow into a whole date.
-// A text that is no date stays shown as typed, marked as not accepted, until a date replaces it.
-// Tab leaves the field; Alt+Down and F4 open the calendar, whose chosen day is the only change.
-#include <QDateTimeEdit>
+// The date picker of the forms: a text field holding a date and time, with a button at its right
+// end that opens a calendar. What is typed or pasted stays as written until the typing ends (the
+// field loses the focus, Enter, Up or Down, finishTyping()); then it is read as a date (see
+// readDate), and the field shows the date held as "31/08/2026". A text that is no date stays shown,
+// marked as not accepted, and the field keeps the date it held until a date replaces the text.
+// A field just reached (by a click anywhere in it, Tab or the program) or just read takes a whole
+// new entry: the first character typed or pasted replaces its text. Once the text is being edited,
+// keys and clicks edit it in place. Up and Down step the day; Esc puts back the date held; Alt+Down
+// and F4 open the calendar, where only a day clicked or taken with Enter changes the date.
+#include <QDateTime>
+#include <QIcon>
+#include <QLineEdit>
+
+class QCalendarWidget;
 
 namespace platform {
 
-class DatePicker : public QDateTimeEdit {
+class DatePicker : public QLineEdit {
     Q_OBJECT
 public:
     explicit DatePicker(QWidget *parent = nullptr);
+    ~DatePicker() override;
 
-    // Ends a typing still under way; false when the field shows a text that is no date (its
-    // date() is then the date it held before).
+    QDateTime dateTime() const { return m_held; }
+    QDate date() const { return m_held.date(); }
+    QTime time() const { return m_held.time(); }
+    // Takes the date (and time) and shows it, also over a text that was being typed.
+    void setDateTime(const QDateTime &dateTime);
+    void setDate(const QDate &date);
+
+    // Reads the text typed, if any; false when it is no date (date() is then the date held before).
     bool finishTyping();
     bool isDateAccepted() const { return !m_rejected; }
     // The text shown that is no date.
     QString rejectedText() const { return m_rejectedText; }
 
+    // The calendar the button opens; made when first asked for.
+    QCalendarWidget *calendarWidget();
+    void showCalendar();
+
+    QSize sizeHint() const override;
+
+signals:
+    void dateChanged(const QDate &date);
+    void dateTimeChanged(const QDateTime &dateTime);
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    QValidator::State validate(QString &input, int &pos) const override;
 
 private:
-    void startTyping(bool free);
-    void typeCharacter(QChar c);
-    void showTyping();
-    void endTyping();
-    void cancelTyping();
-    void forwardToText(QKeyEvent *event);
-    void prepareCalendar();
-    void openCalendar();
-    void stepSection(int by);
+    QIcon arrowIcon() const;
+    void showHeld();
     void reject(const QString &text);
-    void restoreRejected();
+    void clearMark();
+    void stepDay(int by);
+    void chooseFromCalendar(const QDate &date);
 
-    bool m_focusByClick = false; // the click that gave the focus is still being handled
-    bool m_typing = false;       // a typed entry is under way
-    bool m_calendarReady = false;
-    bool m_free = false;         // the entry is edited as free text (cursor keys were used)
-    QString m_before;            // the field's text around the section typed into
-    QString m_after;
-    int m_sectionWidth = 0;
-    QString m_typed;             // what was typed since the entry began
-    bool m_rejected = false;     // the text shown is no date
+    QDateTime m_held;
+    // The doctor changed the text since it last showed a date or a refused text.
+    bool m_edited = false;
+    // The next character typed or pasted starts a new entry.
+    bool m_newEntry = false;
+    bool m_rejected = false;
     QString m_rejectedText;
+    QWidget *m_popup = nullptr; // holds the calendar, made when first opened
+    QCalendarWidget *m_calendar = nullptr;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // its two datasets, and independent readers of what the summaries write (xmllint, pdftotext).
 #include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/datepicker.h"
 #include "platform/msxmldom.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
@@ -12,7 +13,6 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -41,8 +41,8 @@ public:
         options.rows = std::move(rows);
         makeHost(options);
         signIn();
-        apptest::child<QDateTimeEdit>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
-        apptest::child<QDateTimeEdit>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
+        apptest::child<platform::DatePicker>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
+        apptest::child<platform::DatePicker>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
         chooseCampaign(campaignButton);
         ui->clear();
     }

@@ -3,9 +3,9 @@
 #include "app/user.h"
 #include "campaign_window.h"
 #include "platform/dataset/ClientDataSetModel.h"
+#include "platform/datepicker.h"
 #include "platform/elidedlabel.h"
 
-#include <QDateTimeEdit>
 #include <QFont>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -30,7 +30,7 @@ struct Components {
           C(QPushButton, btn_Salva), C(QPushButton, btn_save), C(QPushButton, btn_save_csv), C(QPushButton, btn_Carica),
           C(QPushButton, btn_EstraiNoVax), C(QPushButton, btn_Esci), C(QGroupBox, gb_coorti), C(QLabel, lb_coorti),
           C(QLineEdit, edt_coorte1), C(QLineEdit, edt_coorte2), C(QLabel, lbl_dottore), C(QLabel, lbl_campagna),
-          C(QDateTimeEdit, edt_Dal), C(QTableView, GridQuorvel), C(QTableView, GridPazienti)
+          C(platform::DatePicker, edt_Dal), C(QTableView, GridQuorvel), C(QTableView, GridPazienti)
 #undef C
     {
     }
@@ -41,7 +41,7 @@ struct Components {
     QLabel *lb_coorti;
     QLineEdit *edt_coorte1, *edt_coorte2;
     QLabel *lbl_dottore, *lbl_campagna;
-    QDateTimeEdit *edt_Dal;
+    platform::DatePicker *edt_Dal;
     QTableView *GridQuorvel, *GridPazienti;
 };
 

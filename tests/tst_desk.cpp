@@ -11,7 +11,6 @@
 #include "platform/datepicker.h"
 
 #include <QCalendarWidget>
-#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -154,10 +153,13 @@ TfrmMain *TstDesk::start()
 void TstDesk::calendarSpeaksItalian()
 {
     TfrmMain *w = start();
-    auto *picker = apptest::child<QDateTimeEdit>(w, "edt_Dal");
+    auto *picker = apptest::child<platform::DatePicker>(w, "edt_Dal");
     picker->setDate(QDate(2025, 9, 1));
-    // A click on the arrow at the right end opens the calendar.
-    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+    // A click on the button at the right end opens the calendar.
+    auto *button = picker->findChild<QToolButton *>();
+    QVERIFY(button && button->isVisible());
+    QVERIFY(button->geometry().right() >= picker->width() - 8);
+    QTest::mouseClick(button, Qt::LeftButton);
     QCalendarWidget *calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QCOMPARE(calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"))->text(),
@@ -188,16 +190,16 @@ void TstDesk::standardButtonsSpeakItalian()
 namespace {
 
 // Gives the field the focus as the doctor does: "click" on its day (the focus was in the other
-// field), "second click" on its month once it has the focus, or "tab" from the other field (Tab
-// into "al", Shift+Tab back into "dal").
-void focusField(TfrmMain *w, QDateTimeEdit *field, const QString &how)
+// field), "second click" on its month once it has the focus, "second click on the year", or "tab"
+// from the other field (Tab into "al", Shift+Tab back into "dal").
+void focusField(TfrmMain *w, platform::DatePicker *field, const QString &how)
 {
-    auto *dal = apptest::child<QDateTimeEdit>(w, "edt_Dal");
-    auto *al = apptest::child<QDateTimeEdit>(w, "edt_Al");
-    QDateTimeEdit *other = field == dal ? al : dal;
+    auto *dal = apptest::child<platform::DatePicker>(w, "edt_Dal");
+    auto *al = apptest::child<platform::DatePicker>(w, "edt_Al");
+    platform::DatePicker *other = field == dal ? al : dal;
     other->setFocus(Qt::OtherFocusReason);
     QTRY_VERIFY(other->hasFocus());
-    QLineEdit *text = field->findChild<QLineEdit *>();
+    QLineEdit *text = field;
     const auto at = [text](const char *before) {
         return QPoint(text->fontMetrics().horizontalAdvance(QString::fromLatin1(before)), text->height() / 2);
     };
@@ -224,7 +226,7 @@ void TstDesk::dateTypedIsDateKept_data()
     QTest::addColumn<QDate>("expected"); // invalid: the text is not accepted
     const QDate september(2026, 9, 15);
     const QByteArray dal("edt_Dal"), al("edt_Al");
-    const QString how[] = {"click", "second click", "tab"};
+    const QString how[] = {"click", "second click", "second click on the year", "tab"};
     for (const QString &focus : how) {
         const auto row = [&](const char *name) -> QTestData & {
             return QTest::addRow("%s, %s", qPrintable(focus), name);
@@ -244,12 +246,11 @@ void TstDesk::dateTypedIsDateKept_data()
     }
     QTest::addRow("tab, six digits") << dal << september << "tab" << "010925" << QDate(2025, 9, 1);
     QTest::addRow("tab, a year of three digits") << dal << september << "tab" << "1/9/202" << QDate();
+    QTest::addRow("tab, year first") << dal << september << "tab" << "2025-09-01" << QDate(2025, 9, 1);
+    // Digits typed after a click are a new entry, not a change of the part clicked.
     QTest::addRow("second click on the year, then the year alone")
-        << dal << QDate(2025, 8, 31) << "second click on the year" << "2023" << QDate(2023, 8, 31);
-    QTest::addRow("second click, then the month alone")
-        << dal << QDate(2025, 8, 31) << "second click" << "10" << QDate(2025, 10, 31);
-    QTest::addRow("second click, the month of a day that it lacks")
-        << dal << QDate(2025, 8, 31) << "second click" << "09" << QDate();
+        << dal << QDate(2025, 8, 31) << "second click on the year" << "2023" << QDate();
+    QTest::addRow("second click, letters") << dal << september << "second click" << "ieri" << QDate();
 }
 
 // Typed with the keys, left with Tab: the date typed is the date kept, the time of day stays; a
@@ -270,7 +271,7 @@ void TstDesk::dateTypedIsDateKept()
     QTest::keyClicks(QApplication::focusWidget(), keys);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(!picker->hasFocus());
-    QLineEdit *text = picker->findChild<QLineEdit *>();
+    QLineEdit *text = picker;
     if (expected.isValid()) {
         QVERIFY(picker->isDateAccepted());
         QCOMPARE(picker->date(), expected);
@@ -315,7 +316,7 @@ void TstDesk::calendarByKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     TfrmMain *w = start();
-    auto *picker = apptest::child<QDateTimeEdit>(w, field.constData());
+    auto *picker = apptest::child<platform::DatePicker>(w, field.constData());
     picker->setDate(QDate(2025, 9, 10));
     focusField(w, picker, QStringLiteral("tab"));
     QTest::keyClick(picker, Qt::Key_Up, Qt::AltModifier);
@@ -343,12 +344,12 @@ void TstDesk::calendarByKeys()
     QCOMPARE(picker->date(), QDate(2025, 9, 11));
 }
 
-// One Tab leaves each field, forward and back; the arrows and the separators reach the sections.
+// One Tab leaves each field, forward and back; Up and Down step the day, also from a date typed.
 void TstDesk::tabAndArrowsInTheFields()
 {
     TfrmMain *w = start();
-    auto *dal = apptest::child<QDateTimeEdit>(w, "edt_Dal");
-    auto *al = apptest::child<QDateTimeEdit>(w, "edt_Al");
+    auto *dal = apptest::child<platform::DatePicker>(w, "edt_Dal");
+    auto *al = apptest::child<platform::DatePicker>(w, "edt_Al");
     dal->setDate(QDate(2025, 8, 15));
     focusField(w, dal, QStringLiteral("tab"));
     QTest::keyClick(dal, Qt::Key_Tab);
@@ -360,14 +361,24 @@ void TstDesk::tabAndArrowsInTheFields()
     QTest::keyClick(al, Qt::Key_Backtab);
     QTRY_VERIFY(dal->hasFocus());
 
-    QTest::keyClick(dal, Qt::Key_Up); // the day
-    QCOMPARE(dal->date(), QDate(2025, 8, 16));
-    QTest::keyClick(dal, Qt::Key_Slash); // on to the month
     QTest::keyClick(dal, Qt::Key_Up);
-    QCOMPARE(dal->date(), QDate(2025, 9, 16));
-    QTest::keyClick(dal, Qt::Key_Right, Qt::ControlModifier); // on to the year
+    QCOMPARE(dal->date(), QDate(2025, 8, 16));
     QTest::keyClick(dal, Qt::Key_Down);
-    QCOMPARE(dal->date(), QDate(2024, 9, 16));
+    QTest::keyClick(dal, Qt::Key_Down);
+    QCOMPARE(dal->date(), QDate(2025, 8, 14));
+    QCOMPARE(dal->text(), QStringLiteral("14/08/2025"));
+    QTest::keyClicks(dal, QStringLiteral("31/8/25"));
+    QTest::keyClick(dal, Qt::Key_Up); // the date typed is read, then stepped
+    QCOMPARE(dal->date(), QDate(2025, 9, 1));
+    QCOMPARE(dal->text(), QStringLiteral("01/09/2025"));
+    QTest::keyClicks(dal, QStringLiteral("30/02/2025"));
+    QTest::keyClick(dal, Qt::Key_Down); // no date: nothing to step
+    QCOMPARE(dal->date(), QDate(2025, 9, 1));
+    QCOMPARE(dal->text(), QStringLiteral("30/02/2025"));
+    QVERIFY(!dal->isDateAccepted());
+    QTest::keyClick(dal, Qt::Key_Escape); // the date held is back
+    QCOMPARE(dal->text(), QStringLiteral("01/09/2025"));
+    QVERIFY(dal->isDateAccepted());
     QVERIFY(dal->hasFocus());
 }
 
@@ -377,32 +388,48 @@ void TstDesk::walkRefusesThePeriod_data()
     QTest::addColumn<QByteArray>("field"); // the field typed into, which the message names
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("again"); // how the doctor comes back to the field refused
     for (const char *button : {"btn_Carica", "btn_EstraiNoVax", "btn_vaccinabili"}) {
         QTest::addRow("%s, dal not a date", button)
             << QByteArray(button) << QByteArray("edt_Dal") << "31/02/2025"
             << "La data di inizio del periodo (dal) non è valida: \"31/02/2025\".\r\n"
-               "Scrivere giorno, mese e anno, per esempio 31/08/2026.";
+               "Scrivere giorno, mese e anno, per esempio 31/08/2026."
+            << "typed at once";
         QTest::addRow("%s, al not a date", button)
             << QByteArray(button) << QByteArray("edt_Al") << "00/01/2026"
             << "La data di fine del periodo (al) non è valida: \"00/01/2026\".\r\n"
-               "Scrivere giorno, mese e anno, per esempio 31/08/2026.";
+               "Scrivere giorno, mese e anno, per esempio 31/08/2026."
+            << "click on the month";
         QTest::addRow("%s, start after the end", button)
             << QByteArray(button) << QByteArray("edt_Dal") << "16/11/2025"
             << "La data di inizio del periodo (16/11/2025) è successiva alla data di fine (15/11/2025).\r\n"
-               "Correggere il periodo.";
+               "Correggere il periodo."
+            << "click on the year";
     }
+    QTest::addRow("btn_Carica, dal not a date, corrected after a click on the month")
+        << QByteArray("btn_Carica") << QByteArray("edt_Dal") << "31/02/2026"
+        << "La data di inizio del periodo (dal) non è valida: \"31/02/2026\".\r\n"
+           "Scrivere giorno, mese e anno, per esempio 31/08/2026."
+        << "click on the month";
+    QTest::addRow("btn_Carica, dal not a date, corrected after Shift+Tab and Tab")
+        << QByteArray("btn_Carica") << QByteArray("edt_Dal") << "31/02/2026"
+        << "La data di inizio del periodo (dal) non è valida: \"31/02/2026\".\r\n"
+           "Scrivere giorno, mese e anno, per esempio 31/08/2026."
+        << "tab";
 }
 
 // The period is typed, the walk's button clicked: the message names the field, nothing is loaded
-// and the field to correct has the focus.
+// and the field to correct has the focus. A whole date typed there, however the doctor comes back
+// to it, corrects it.
 void TstDesk::walkRefusesThePeriod()
 {
     QFETCH(QByteArray, button);
     QFETCH(QByteArray, field);
     QFETCH(QString, keys);
     QFETCH(QString, message);
+    QFETCH(QString, again);
     TfrmMain *w = start();
-    auto *picker = apptest::child<QDateTimeEdit>(w, field.constData());
+    auto *picker = apptest::child<platform::DatePicker>(w, field.constData());
     focusField(w, picker, QStringLiteral("click"));
     QTest::keyClicks(picker, keys);
     auto *walk = apptest::child<QPushButton>(w, button.constData());
@@ -419,6 +446,20 @@ void TstDesk::walkRefusesThePeriod()
     QTRY_VERIFY(picker->hasFocus());
 
     // Corrected, the same click walks.
+    const auto at = [picker](const char *before) {
+        return QPoint(picker->fontMetrics().horizontalAdvance(QString::fromLatin1(before)), picker->height() / 2);
+    };
+    if (again == u"click on the month") {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, at("31/0"));
+    } else if (again == u"click on the year") {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, at("31/08/20"));
+    } else if (again == u"tab") {
+        QTest::keyClick(picker, Qt::Key_Backtab);
+        QTRY_VERIFY(!picker->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTRY_VERIFY(picker->hasFocus());
+    QCOMPARE(picker->text(), keys);
     QTest::keyClicks(picker, field == "edt_Dal" ? QStringLiteral("01/09/2025") : QStringLiteral("15/11/2025"));
     m_fixture->ui().clear();
     QTest::mouseClick(walk, Qt::LeftButton);

@@ -5,10 +5,10 @@
 #include "eligible_window.h"
 #include "host/server/hostserver.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/datepicker.h"
 #include "platform/ui.h"
 #include "tests/scriptedui.h"
 
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -497,7 +497,7 @@ void TstEligible::latestVaccinationSkipsRefusals()
             b.addVaccination(v);
         }
     });
-    child<QDateTimeEdit>(f.window.get(), "edt_Al")->setDate(QDate(2025, 12, 31));
+    child<platform::DatePicker>(f.window.get(), "edt_Al")->setDate(QDate(2025, 12, 31));
     search(f.window.get());
     QCOMPARE(column(f.window.get(), QStringLiteral("DataVaccinazione")), QStringList{attesa});
 }

@@ -127,8 +127,8 @@ public:
         platform::setProgramDirectory(testsupport::runtimeDir());
         makeHost(options);
         signIn();
-        child<QDateTimeEdit>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
-        child<QDateTimeEdit>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
+        child<platform::DatePicker>(window.get(), "edt_Dal")->setDateTime(QDateTime(QDate(2024, 9, 1), QTime(0, 0)));
+        child<platform::DatePicker>(window.get(), "edt_Al")->setDateTime(QDateTime(QDate(2025, 1, 31), QTime(0, 0)));
         window->resize(920, 534);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -293,7 +293,7 @@ void TstExports::exportsFollowTheWalks()
         }
         else if (step == u"period") {
             offeredBeforePeriod = enabledExports(w);
-            auto *dal = child<QDateTimeEdit>(w, "edt_Dal");
+            auto *dal = child<platform::DatePicker>(w, "edt_Dal");
             const QDate before = dal->date();
             f.click("edt_Dal");
             QTest::keyClick(dal, Qt::Key_Up);

@@ -4,10 +4,10 @@
 #include "app/user.h"
 #include "bridge/tools.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/datepicker.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -184,8 +184,8 @@ TfrmMain *TstExtraction::start(const apptest::HostOptions &options)
 
 void TstExtraction::setPeriod(const QDate &from, const QDate &to)
 {
-    apptest::child<QDateTimeEdit>(m_session->window.get(), "edt_Dal")->setDateTime(QDateTime(from, QTime(0, 0)));
-    apptest::child<QDateTimeEdit>(m_session->window.get(), "edt_Al")->setDateTime(QDateTime(to, QTime(18, 30)));
+    apptest::child<platform::DatePicker>(m_session->window.get(), "edt_Dal")->setDateTime(QDateTime(from, QTime(0, 0)));
+    apptest::child<platform::DatePicker>(m_session->window.get(), "edt_Al")->setDateTime(QDateTime(to, QTime(18, 30)));
 }
 
 void TstExtraction::estrai() { apptest::child<QPushButton>(m_session->window.get(), "btn_Carica")->click(); }

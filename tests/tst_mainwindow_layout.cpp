@@ -22,8 +22,8 @@
 
 namespace {
 
-// Widgets that the doctor sees as single items: the leaves of the form, plus grids and date
-// pickers (whose inner parts are theirs).
+// Widgets that the doctor sees as single items: the leaves of the form, plus grids and text fields
+// such as the date pickers (whose inner parts, as their calendar button, are theirs).
 QList<QWidget *> visibleItems(QWidget *window)
 {
     QList<QWidget *> items;
@@ -32,12 +32,14 @@ QList<QWidget *> visibleItems(QWidget *window)
             continue;
         bool insideItem = false;
         for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            if (qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+            if (qobject_cast<QAbstractScrollArea *>(p) || qobject_cast<QAbstractSpinBox *>(p)
+                || qobject_cast<QLineEdit *>(p))
                 insideItem = true;
         if (insideItem)
             continue;
         const bool container = !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()
-                               && !qobject_cast<QAbstractScrollArea *>(w) && !qobject_cast<QAbstractSpinBox *>(w);
+                               && !qobject_cast<QAbstractScrollArea *>(w) && !qobject_cast<QAbstractSpinBox *>(w)
+                               && !qobject_cast<QLineEdit *>(w);
         if (!container)
             items << w;
     }

@@ -3,6 +3,7 @@
 #include "app/user.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/ClientDataSetModel.h"
+#include "platform/datepicker.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,6 @@
 #include <QStatusBar>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -116,8 +116,8 @@ void TstMainWindowStartup::periodStart()
     application::SetNowSource([now] { return now; });
     auto w = start(ssoHost());
     QVERIFY(!application::Terminated());
-    QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Dal")->dateTime(), QDateTime(startDate, QTime(0, 0)));
-    QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), now);
+    QCOMPARE(apptest::child<platform::DatePicker>(w.get(), "edt_Dal")->dateTime(), QDateTime(startDate, QTime(0, 0)));
+    QCOMPARE(apptest::child<platform::DatePicker>(w.get(), "edt_Al")->dateTime(), now);
     QCOMPARE(w->Campagna(), QString::number(startDate.year()));
     QCOMPARE(apptest::child<QLabel>(w.get(), "lbl_campagna")->text(), QStringLiteral("Campagna vaccinale ") + QString::number(startDate.year()));
     QVERIFY((*m_ui)->exceptions().isEmpty());
@@ -276,8 +276,8 @@ void TstMainWindowStartup::components_data()
     row("btn_Carica", "QPushButton", QStringLiteral("Estrai"));
     row("btn_Salva", "QPushButton", QStringLiteral("Riepilogo..."), true, false);
     row("btn_Esci", "QPushButton", QStringLiteral("Esci"));
-    row("edt_Dal", "QDateTimeEdit", QString());
-    row("edt_Al", "QDateTimeEdit", QString());
+    row("edt_Dal", "platform::DatePicker", QStringLiteral("31/08/2024")); // the dates shown
+    row("edt_Al", "platform::DatePicker", QStringLiteral("15/11/2024"));
     row("GridQuorvel", "QTableView", QString());
     row("Button1", "QPushButton", QStringLiteral("Button1"), false);
     row("btn_save", "QPushButton", QStringLiteral("Salva Excel ..."), true, false);
@@ -386,7 +386,7 @@ void TstMainWindowStartup::missingObjectsAreShownAndSetUpGoesOn()
         QVERIFY(!error.isEmpty());
     // The rest of the set-up was done.
     QCOMPARE(w->FOEngine().type(), OleVariant::Type::Empty);
-    QCOMPARE(apptest::child<QDateTimeEdit>(w.get(), "edt_Al")->dateTime(), kNow);
+    QCOMPARE(apptest::child<platform::DatePicker>(w.get(), "edt_Al")->dateTime(), kNow);
     QCOMPARE(w->Regione(), QStringLiteral("130"));
     QCOMPARE(apptest::child<QPushButton>(w.get(), "btn_save_csv")->text(), QStringLiteral("Salva [CSV]..."));
     QVERIFY(w->HaTabellaAttributi());

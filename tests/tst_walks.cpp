@@ -6,10 +6,10 @@
 #include "app/Main_FRM.h"
 #include "app/progressthrottle.h"
 #include "campaign_window.h"
+#include "platform/datepicker.h"
 #include "walk_clock.h"
 
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
@@ -333,7 +333,7 @@ void TstWalks::choicesDuringWalkChangeNothing()
     button->click();
     const QStringList clean = rowsOf(ds, fields);
     QCOMPARE(clean.size(), kPatients);
-    auto *dal = child<QDateTimeEdit>(w, "edt_Dal");
+    auto *dal = child<platform::DatePicker>(w, "edt_Dal");
     const QDateTime from = dal->dateTime();
     TestControl::clearCalls();
 
