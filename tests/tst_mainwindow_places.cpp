@@ -62,6 +62,7 @@ void TstMainWindowPlaces::placesStayPut_data()
 {
     QTest::addColumn<QString>("region");
     QTest::addColumn<QString>("serverVersion"); // an older one hides the doctor/patients choice
+    QTest::addColumn<QString>("surname");       // of the doctor: the doctor line is as wide as it
     QTest::addColumn<QStringList>("clicks");
     const QStringList campaigns{"chk_influenza_vit_D", "chk_pneumococco", "chk_meningococco", "chk_tetano",
                                 "chk_covid",           "chk_zoster",      "chk_pneumococco",  "chk_influenza"};
@@ -74,24 +75,33 @@ void TstMainWindowPlaces::placesStayPut_data()
     // The doctor line grows with "Vaccinazioni dei pazienti di ".
     const QStringList doctorsPatients{"rbTitolare", "chk_pneumococco", "btn_Carica", "rbEsecutore"};
     const QString newer = QStringLiteral("13.39.46.128");
+    const QString rossi = apptest::doctor().cognome;
     for (const QString &region : {QStringLiteral("130"), QStringLiteral("080")}) {
-        QTest::addRow("%s, each campaign", qPrintable(region)) << region << newer << campaigns;
-        QTest::addRow("%s, influenza walks", qPrintable(region)) << region << newer << influenzaWalks;
-        QTest::addRow("%s, pneumococcal walks", qPrintable(region)) << region << newer << pneumococcalWalks;
-        QTest::addRow("%s, doctor's patients", qPrintable(region)) << region << newer << doctorsPatients;
+        QTest::addRow("%s, each campaign", qPrintable(region)) << region << newer << rossi << campaigns;
+        QTest::addRow("%s, influenza walks", qPrintable(region)) << region << newer << rossi << influenzaWalks;
+        QTest::addRow("%s, pneumococcal walks", qPrintable(region)) << region << newer << rossi << pneumococcalWalks;
+        QTest::addRow("%s, doctor's patients", qPrintable(region)) << region << newer << rossi << doctorsPatients;
     }
+    // A doctor line wider than the rest of the left part: on a scaled screen the first one still has
+    // room to grow with "Vaccinazioni dei pazienti di ", the second is cut by the window's width.
+    for (const char *surname : {"Rossi Bevilacqua Del", "Rossi Bevilacqua Dell'Acqua Santambrogio"})
+        QTest::addRow("130, doctor %s, doctor's patients", surname) << "130" << newer << surname << doctorsPatients;
     const QString older = QStringLiteral("13.39.46.127");
-    QTest::newRow("130, older host, each campaign") << "130" << older << campaigns;
-    QTest::newRow("130, older host, influenza walks") << "130" << older << influenzaWalks;
-    QTest::newRow("080, older host, pneumococcal walks") << "080" << older << pneumococcalWalks;
+    QTest::newRow("130, older host, each campaign") << "130" << older << rossi << campaigns;
+    QTest::newRow("130, older host, influenza walks") << "130" << older << rossi << influenzaWalks;
+    QTest::newRow("080, older host, pneumococcal walks") << "080" << older << rossi << pneumococcalWalks;
 }
 
 void TstMainWindowPlaces::placesStayPut()
 {
     QFETCH(QString, region);
     QFETCH(QString, serverVersion);
+    QFETCH(QString, surname);
     QFETCH(QStringList, clicks);
-    apptest::HostOptions options = campaigntest::ssoHost(region);
+    hostdemo::User doctor = apptest::doctor();
+    doctor.codiceRegione = region;
+    doctor.cognome = surname;
+    apptest::HostOptions options = apptest::ssoHostOptions(doctor);
     options.serverVersion = serverVersion;
     m_fixture = std::make_unique<campaigntest::Fixture>(options);
     TfrmMain *window = m_fixture->start();
@@ -103,7 +113,8 @@ void TstMainWindowPlaces::placesStayPut()
     QStringList kept;
     for (const char *name : kKept)
         kept << QString::fromLatin1(name);
-    // The region shows nothing at start-up: the places are those of every window of this host.
+    // Neither the region nor the doctor moves anything at start-up: the places are those of every
+    // window of this host.
     const QHash<QString, QRect> start = places(window, kept);
     QHash<QString, QRect> &first = m_firstStart[serverVersion];
     if (first.isEmpty())
