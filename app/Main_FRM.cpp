@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QWindow>
+#include <initializer_list>
 
 TfrmMain *frmMain = nullptr;
 
@@ -86,8 +87,15 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
     initAppResources();
     frmMain = this;
     m_ui->setupUi(this);
-    // The cohort group keeps its place while hidden, so choosing a campaign does not move the form.
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->gb_coorti), static_cast<QWidget *>(m_ui->panelvaccinatore)}) {
+    // What the campaign, the walks and the region show and hide keeps its room while hidden, so
+    // that the form does not move under the doctor's mouse: a click aimed at a campaign or at "Esci"
+    // lands where it was aimed. The cohort group's inner parts keep theirs too, or the group would
+    // be laid out narrower and lower while hidden. The doctor/patients panel, hidden for good on an
+    // older host, leaves its room to the cohort group.
+    const Ui::frmMain &f = *m_ui;
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             f.gb_coorti, f.lb_coorti, f.edt_coorte1, f.edt_coorte2, f.panelvaccinatore, f.btn_vaccinabili,
+             f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili, f.btn_Salva, f.btn_save, f.btn_save_csv}) {
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
