@@ -69,11 +69,13 @@ apptest::HostOptions vaccinatedPatients(int count)
             p.cognome = QStringLiteral("Cognome") + p.id;
             p.nome = QStringLiteral("Nome") + p.id;
             p.sesso = QStringLiteral("M");
-            p.dataNascita = QStringLiteral("1940-03-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+            const QString day = QStringLiteral("%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+            p.dataNascita = QStringLiteral("1940-03-") + day;
             p.titolare = apptest::doctor().userId;
             p.dataScelta = QStringLiteral("2000-01-01");
             b.addPatient(p);
-            hostdemo::Vaccination v = apptest::vaccination(p.id, QStringLiteral("IADV"), QStringLiteral("2025-10-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')));
+            hostdemo::Vaccination v =
+                apptest::vaccination(p.id, QStringLiteral("IADV"), QStringLiteral("2025-10-") + day);
             v.nota = QStringLiteral("con vit. D");
             b.addVaccination(v);
         }
@@ -91,9 +93,10 @@ int readEveryCell(QTableView *grid)
         return -1;
     int cells = 0;
     for (int r = 0; r < table->rowCount(); ++r)
-        for (int c = 0; c < table->columnCount(); ++c)
-            if (QAccessibleInterface *cell = table->cellAt(r, c); cell && cell->text(QAccessible::Name) == grid->model()->index(r, c).data().toString())
-                ++cells;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QAccessibleInterface *cell = table->cellAt(r, c);
+            cells += cell && cell->text(QAccessible::Name) == grid->model()->index(r, c).data().toString();
+        }
     return cells;
 }
 
