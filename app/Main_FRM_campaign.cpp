@@ -12,17 +12,13 @@
 
 namespace {
 
-// Deletes every record, with the filter off meanwhile so that hidden records go too.
+// Deletes every record, those the filter hides too, and leaves the filter as it was. At once: row by
+// row, each removal made the grid and an accessibility client that had read its cells rework all of
+// them.
 void emptyDataSet(platform::ClientDataSet *dataSet)
 {
-    if (!dataSet || !dataSet->active())
-        return;
-    const bool wasFiltered = dataSet->filtered();
-    dataSet->setFiltered(false);
-    dataSet->first();
-    while (!dataSet->isEmpty())
-        dataSet->deleteRecord();
-    dataSet->setFiltered(wasFiltered);
+    if (dataSet && dataSet->active())
+        dataSet->emptyDataSet();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Client dataset at the size of a large practice: 65,000 vaccinations of 36 fields.
 // Appends (in random and in date order, with and without a grid model), sorts by the grouping
-// index, walks with the vitamin D filter, reads every field as an export does, and empties.
+// index, walks with the vitamin D filter, reads every field as an export does, and empties: row by
+// row, then, filled again, at once.
 #include "app/datasets.h"
 #include "platform/dataset/ClientDataSetModel.h"
 
@@ -121,6 +122,10 @@ void run(const Pool &pool, const char *title, bool dateOrder, bool withModel)
     while (!ds.isEmpty())
         ds.deleteRecord();
     t.print("delete the first record until none is left");
+    fill(ds, pool, dateOrder);
+    t.t.restart();
+    ds.emptyDataSet();
+    t.print("append again; emptyDataSet (one reset)");
 }
 
 } // namespace

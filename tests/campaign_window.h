@@ -39,4 +39,31 @@ inline void appendRecord(platform::ClientDataSet *dataSet, const QList<QPair<QSt
     dataSet->post();
 }
 
+// `count` patients over 60 of the test doctor, each vaccinated for influenza in October 2025 with
+// "vit. D" in the note, so that the row stays under the vitamin-D view.
+inline apptest::HostOptions vaccinatedPatients(int count, const QString &serverVersion = QStringLiteral("13.39.46.128"))
+{
+    apptest::HostOptions o = ssoHost();
+    o.serverVersion = serverVersion;
+    o.rows = [count](hostdemo::HostBuilder &b) {
+        for (int i = 1; i <= count; ++i) {
+            hostdemo::Patient p;
+            p.id = QStringLiteral("P%1").arg(i);
+            p.codiceFiscale = QStringLiteral("CF") + p.id;
+            p.cognome = QStringLiteral("Cognome") + p.id;
+            p.nome = QStringLiteral("Nome") + p.id;
+            p.sesso = QStringLiteral("F");
+            p.dataNascita = QStringLiteral("194%1-03-01").arg(i % 10);
+            p.titolare = apptest::doctor().userId;
+            p.dataScelta = QStringLiteral("2000-01-01");
+            b.addPatient(p);
+            const QString day = QStringLiteral("%1").arg((i - 1) % 28 + 1, 2, 10, QLatin1Char('0'));
+            hostdemo::Vaccination v = apptest::vaccination(p.id, QStringLiteral("IADV"), QStringLiteral("2025-10-") + day);
+            v.nota = QStringLiteral("con vit. D");
+            b.addVaccination(v);
+        }
+    };
+    return o;
+}
+
 } // namespace campaigntest

@@ -6,6 +6,7 @@
 #include "platform/datepicker.h"
 #include "platform/elidedlabel.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 
 using namespace platform;
@@ -55,6 +57,29 @@ int allRecords(ClientDataSet *d)
     return n;
 }
 
+// Reads every cell of a grid through the accessibility layer, as a screen reader that went over
+// them all; the number of cells read.
+int readEveryCell(QTableView *grid)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr;
+    if (!table)
+        return -1;
+    int cells = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QAccessibleInterface *cell = table->cellAt(r, c);
+            cells += cell && cell->text(QAccessible::Name) == grid->model()->index(r, c).data().toString();
+        }
+    return cells;
+}
+
+int accessibleRows(QTableView *grid)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid);
+    return iface && iface->tableInterface() ? iface->tableInterface()->rowCount() : -1;
+}
+
 bool shown(QWidget *w) { return w->isVisibleTo(w->window()); }
 
 bool titleBold(QTableView *grid, int column)
@@ -94,6 +119,8 @@ private slots:
     void campaignButtons();
     void choosingTheSelectedCampaignAgain_data();
     void choosingTheSelectedCampaignAgain();
+    void campaignChangeEmptiesGridsAtOnce_data();
+    void campaignChangeEmptiesGridsAtOnce();
     void vitaminDOnlyForInfluenza();
     void vitaminDFilter_data();
     void vitaminDFilter();
@@ -260,6 +287,67 @@ void TstCampaign::choosingTheSelectedCampaignAgain()
     QVERIFY(radio->isChecked());
     QCOMPARE(state(), before);
     QCOMPARE(allRecords(w->ClientDSQuorvel()), 1);
+}
+
+void TstCampaign::campaignChangeEmptiesGridsAtOnce_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("filtered");
+    QTest::newRow("Influenzale") << "chk_influenza" << false;
+    QTest::newRow("Influenzale e Vit. D") << "chk_influenza_vit_D" << true;
+}
+
+void TstCampaign::campaignChangeEmptiesGridsAtOnce()
+{
+    // Row by row, every removed row made each cell an accessibility client had read move: with a
+    // screen reader on the grids, the window froze for minutes.
+    QFETCH(QString, view);
+    QFETCH(bool, filtered);
+    const int patients = 40;
+    TfrmMain *w = start(campaigntest::vaccinatedPatients(patients));
+    Components f(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *radio = apptest::child<QRadioButton>(w, view.toLatin1().constData());
+    if (!radio->isChecked())
+        QTest::mouseClick(radio, Qt::LeftButton);
+    QVERIFY(radio->isChecked());
+    QTest::mouseClick(f.btn_Carica, Qt::LeftButton);
+    QTest::mouseClick(f.btn_vaccinabili, Qt::LeftButton);
+    QCOMPARE(allRecords(w->ClientDSQuorvel()), patients);
+    QCOMPARE(w->nVac(), patients);
+    QCOMPARE(w->PazientiDS()->recordCount(), patients);
+    QCOMPARE(w->nVaccinabili(), patients);
+    QVERIFY(shown(f.GridPazienti));
+    QCOMPARE(w->ClientDSQuorvel()->filtered(), filtered);
+    for (QTableView *grid : {f.GridQuorvel, f.GridPazienti})
+        QCOMPARE(readEveryCell(grid), grid->model()->rowCount() * grid->model()->columnCount());
+    QSignalSpy resetsQuorvel(f.GridQuorvel->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removalsQuorvel(f.GridQuorvel->model(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy resetsPazienti(f.GridPazienti->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy removalsPazienti(f.GridPazienti->model(), &QAbstractItemModel::rowsAboutToBeRemoved);
+
+    QTest::mouseClick(f.chk_pneumococco, Qt::LeftButton);
+
+    QCOMPARE(w->TipoVaccino(), VAC_PNEUMOCOCCO);
+    QCOMPARE(resetsQuorvel.count(), 1);
+    QCOMPARE(removalsQuorvel.count(), 0);
+    QCOMPARE(resetsPazienti.count(), 1);
+    QCOMPARE(removalsPazienti.count(), 0);
+    for (QTableView *grid : {f.GridQuorvel, f.GridPazienti}) {
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(accessibleRows(grid), 0);
+    }
+    QCOMPARE(allRecords(w->ClientDSQuorvel()), 0);
+    QCOMPARE(allRecords(w->PazientiDS()), 0);
+    // The filter as it was (the vitamin-D choice means nothing outside influenza), the vaccinations'
+    // count reset, the eligible patients' count not.
+    QCOMPARE(w->ClientDSQuorvel()->filtered(), filtered);
+    QVERIFY(!w->PazientiDS()->filtered());
+    QCOMPARE(w->nVac(), 0);
+    QCOMPARE(w->nVaccinabili(), patients);
+    QCOMPARE(w->PazientiDS()->indexName(), QStringLiteral("PazientiDSIndex1"));
+    QVERIFY(shown(f.gb_coorti));
 }
 
 void TstCampaign::vitaminDOnlyForInfluenza()

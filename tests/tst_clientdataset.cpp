@@ -4,6 +4,7 @@
 #include "platform/dataset/ClientDataSetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QRandomGenerator>
 #include <QDate>
 #include <QHeaderView>
@@ -86,6 +87,8 @@ private slots:
     void appendPostCancelDelete();
     void emptyingLoops();
     void emptyingUnderAGrid();
+    void emptyingAGridReadByAccessibility_data();
+    void emptyingAGridReadByAccessibility();
     void navigationAtTheEnds();
     void writesNeedEditModeAndWritableField();
     void closedDataSetRaises();
@@ -431,6 +434,97 @@ void TstClientDataSet::emptyingUnderAGrid()
         ds.deleteRecord();
     QCOMPARE(ds.recordCount(), 0);
     QCOMPARE(model.rowCount(), 0);
+}
+
+namespace {
+
+// The table-model changes that the views tell the accessibility layer, by kind.
+QList<QAccessibleTableModelChangeEvent::ModelChangeType> g_tableChanges;
+
+void recordTableChange(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TableModelChanged)
+        g_tableChanges << static_cast<QAccessibleTableModelChangeEvent *>(event)->modelChangeType();
+}
+
+} // namespace
+
+void TstClientDataSet::emptyingAGridReadByAccessibility_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<bool>("appendPending");
+    QTest::newRow("filter off") << false << false;
+    QTest::newRow("filter on: the hidden records go too") << true << false;
+    QTest::newRow("an append pending") << false << true;
+}
+
+void TstClientDataSet::emptyingAGridReadByAccessibility()
+{
+    // Each cell that an accessibility client has read keeps a persistent index on the model, and
+    // every removed row makes the model move all of them: the grid must hear of the emptying once.
+    QFETCH(bool, filtered);
+    QFETCH(bool, appendPending);
+    ClientDataSet ds("T");
+    define(ds);
+    ds.setFilterPredicate(hasVitD);
+    ds.createDataSet();
+    ds.setIndexName("ByName");
+    const int records = 300;
+    for (int i = 0; i < records; ++i)
+        add(ds, {QString::number(i), "", double(i), i % 3 ? "VIT" : ""});
+    ds.setFiltered(filtered);
+    ClientDataSetModel model(&ds);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTableView view;
+    model.attachView(&view);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ds.setRecNo(ds.recordCount() / 2);
+    QCOMPARE(view.currentIndex().row(), ds.recordCount() / 2 - 1);
+
+    g_tableChanges.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordTableChange);
+    struct Uninstall {
+        QAccessible::UpdateHandler handler;
+        ~Uninstall() { QAccessible::installUpdateHandler(handler); }
+    } uninstall{previous};
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(grid && grid->tableInterface());
+    QAccessibleTableInterface *table = grid->tableInterface();
+    QCOMPARE(table->rowCount(), model.rowCount());
+    QCOMPARE(table->columnCount(), 5);
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QAccessibleInterface *cell = table->cellAt(r, c);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), model.index(r, c).data().toString());
+        }
+    if (appendPending) {
+        ds.append();
+        ds.fieldByName("Cognome").setAsString("Z");
+    }
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    ds.emptyDataSet();
+
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(removals.count(), 0);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(!view.currentIndex().isValid());
+    // The view tells the accessibility layer only while a client is active (never offscreen).
+    QCOMPARE(g_tableChanges.count(QAccessibleTableModelChangeEvent::RowsRemoved), 0);
+    QCOMPARE(g_tableChanges.count(QAccessibleTableModelChangeEvent::ModelReset), QAccessible::isActive() ? 1 : 0);
+    QCOMPARE(ds.filtered(), filtered);
+    QCOMPARE(ds.state(), ClientDataSet::State::Browse);
+    ds.setFiltered(false);
+    QVERIFY(ds.isEmpty());
+    QVERIFY(ds.eof() && ds.bof());
+    add(ds, {"B", "", 0, "VIT"});
+    add(ds, {"A", "", 0, "VIT"});
+    QCOMPARE(modelColumn(model, 0), (QStringList{"A", "B"})); // the order survives
 }
 
 void TstClientDataSet::emptyingLoops()

@@ -43,30 +43,9 @@ QMap<QString, bool> ownStates(const QWidget *w)
     return states;
 }
 
-// Patients over 60 of the test doctor, each vaccinated for influenza in the period.
 apptest::HostOptions vaccinatedPatients(const QString &serverVersion = QStringLiteral("13.39.46.128"))
 {
-    apptest::HostOptions o = campaigntest::ssoHost();
-    o.serverVersion = serverVersion;
-    o.rows = [](hostdemo::HostBuilder &b) {
-        for (int i = 1; i <= kPatients; ++i) {
-            hostdemo::Patient p;
-            p.id = QStringLiteral("P%1").arg(i);
-            p.codiceFiscale = QStringLiteral("CF") + p.id;
-            p.cognome = QStringLiteral("Cognome") + p.id;
-            p.nome = QStringLiteral("Nome") + p.id;
-            p.sesso = QStringLiteral("F");
-            p.dataNascita = QStringLiteral("194%1-03-01").arg(i);
-            p.titolare = apptest::doctor().userId;
-            p.dataScelta = QStringLiteral("2000-01-01");
-            b.addPatient(p);
-            // "vit. D" in the note keeps the row under the vitamin-D view.
-            hostdemo::Vaccination v = apptest::vaccination(p.id, QStringLiteral("IADV"), QStringLiteral("2025-10-0%1").arg(i));
-            v.nota = QStringLiteral("con vit. D");
-            b.addVaccination(v);
-        }
-    };
-    return o;
+    return campaigntest::vaccinatedPatients(kPatients, serverVersion);
 }
 
 // Runs `during` at each pass of the event loop that a walk lets through, with its number (1 for

@@ -288,8 +288,8 @@ void ClientDataSet::emptyDataSet()
 
 void ClientDataSet::clearRecords()
 {
-    for (Record *r : m_all.toVector())
-        delete r;
+    for (int i = 0; i < m_all.size(); ++i)
+        delete m_all[i];
     m_all.clear();
     m_filteredRecords.clear();
     m_pos = -1;

@@ -94,6 +94,8 @@ public:
     void close();
     bool active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
+    // Deletes every record, those the filter hides too, and drops a pending edit or append; the
+    // filter switch and the order stay. The grids hear of it once, as a reset, whatever the count.
     void emptyDataSet();
 
     // --- Order: a named index or a list of fields; setting one clears the other ---
