@@ -123,16 +123,6 @@ QString failureReason(int errnum)
     return QStringLiteral("errore del sistema n. %1").arg(errnum);
 }
 
-QString failureReason(const QString &systemText)
-{
-    // Qt words an error of the system from its number: the number is found again by wording the
-    // common ones the same way.
-    for (const Reason &reason : kReasons)
-        if (systemText == qt_error_string(reason.errnum))
-            return QString::fromUtf8(reason.text);
-    return QString();
-}
-
 QString replaceRefusal(const QString &path)
 {
     const QByteArray target = QFile::encodeName(finalTarget(path));

@@ -8,11 +8,8 @@ namespace platform {
 
 // Why a file could not be written, as the doctor reads it: the common reasons of the system (no
 // space, no rights, a read-only disk, a missing folder, a name too long) in Italian. Every save
-// path words its failures through these.
+// path words its failures through it.
 QString failureReason(int errnum);
-// The same for the system's text of an error as Qt words it (QTemporaryDir::errorString(), ...);
-// empty when it is none of the common ones.
-QString failureReason(const QString &systemText);
 
 // Why an existing `path` may not be replaced by a new file (a folder of that name, a file that may
 // not be written, on a read-only disk among others); empty when nothing stands in the way, also

@@ -108,7 +108,6 @@ private slots:
     void commitUnderLimit();
     void refusedFile_data();
     void refusedFile();
-    void refusedTemporaryFolder();
     void devicesAndPipesAreWrittenInPlace();
     void killedWhileSaving();
     void longNamesSavedTwice_data();
@@ -231,17 +230,6 @@ void TstSaveFile::refusedFile()
     QCOMPARE(error, reason);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("file")});
-}
-
-// A temporary folder that cannot be made (the renderer's) is told in Italian too.
-void TstSaveFile::refusedTemporaryFolder()
-{
-    QTemporaryDir dir;
-    QTemporaryDir work(dir.filePath(QStringLiteral("manca/lavoro-XXXXXX")));
-    QVERIFY(!work.isValid());
-    QCOMPARE(platform::failureReason(work.errorString()), QStringLiteral("la cartella non esiste"));
-    // A text that is none of the system's common reasons is not taken for one.
-    QCOMPARE(platform::failureReason(QStringLiteral("Unknown error")), QString());
 }
 
 // A device or a pipe cannot be replaced: it gets the bytes themselves, exactly those, and a
