@@ -1,5 +1,7 @@
 # Runs one test program with HOME, the XDG folders and TMPDIR pointed into a fresh folder of its own
-# (FOLDER), and fails when the program fails or writes into the user's account home. That home is
+# (a new folder below FOLDER for every run, so that two runs of one suite at once never share one;
+# removed when the run passes, kept for a look when it fails), and fails when the program fails or
+# writes into the user's account home. That home is
 # found from the account rather than from HOME (as the Java machine does); PRELOAD, the library of
 # tests/fixtures/account_home, makes the account name FOLDER/account-home instead, which must stay
 # empty. Checking the real home instead would also see whatever else runs on the machine.
@@ -18,7 +20,9 @@ if(NOT FOLDER OR NOT PRELOAD OR NOT command)
   message(FATAL_ERROR "usage: cmake -DFOLDER=<folder> -DPRELOAD=<library> -P run_in_own_home.cmake -- <program> [arguments...]")
 endif()
 
-file(REMOVE_RECURSE "${FOLDER}")
+# A name no other run takes: CMake seeds its random texts from the system's random source.
+string(RANDOM LENGTH 12 run)
+set(FOLDER "${FOLDER}/run-${run}")
 foreach(sub home data config cache state runtime tmp account-home)
   file(MAKE_DIRECTORY "${FOLDER}/${sub}")
 endforeach()
@@ -56,5 +60,6 @@ if(written)
 endif()
 if(failures)
   list(JOIN failures "\n" text)
-  message(FATAL_ERROR "${text}")
+  message(FATAL_ERROR "${text}\n(the run's folder is kept: ${FOLDER})")
 endif()
+file(REMOVE_RECURSE "${FOLDER}")

@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using hostserver::TestControl;
@@ -13,6 +14,8 @@ using hostserver::TestControl;
 namespace {
 
 constexpr char kChild[] = "WINDOW_FIXTURE_CHILD";
+// Names what the child takes away from its host before it signs in.
+constexpr char kSignInChild[] = "WINDOW_FIXTURE_SIGN_IN_CHILD";
 const QDateTime kLongAgo(QDate(2001, 2, 3), QTime(4, 5, 6));
 
 // What the process looked like before a case.
@@ -94,6 +97,8 @@ private slots:
     void initTestCase() { apptest::registerObjects(); }
     void teardownAfterACase();
     void teardownAfterAFailureHalfWay();
+    void signInThatFailsEndsAtOnce_data();
+    void signInThatFailsEndsAtOnce();
 };
 
 void TstWindowFixture::teardownAfterACase()
@@ -121,9 +126,57 @@ void TstWindowFixture::teardownAfterAFailureHalfWay()
     QVERIFY2(output.contains("PASS   : TstWindowFixtureChild::findsTheProcessAsItWas()"), output.constData());
 }
 
+void TstWindowFixture::signInThatFailsEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QString>("said");
+    // Without its registry file the start-up finds single sign-on off and opens the sign-in form.
+    QTest::newRow("registry file") << "registry" << "the start-up opened TfrmLogin";
+    QTest::newRow("single sign-on reply") << "sso" << "the single sign-on reply of";
+}
+
+// A start-up that signs nobody in ends the suite with the reason, rather than leaving it waiting on
+// a dialog nobody answers (as when another run removed the host under it).
+void TstWindowFixture::signInThatFailsEndsAtOnce()
+{
+    QFETCH(QString, gone);
+    QFETCH(QString, said);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kSignInChild), gone);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    // The limit only ends a child that waits for good; one that fails ends within seconds.
+    const bool ended = child.waitForFinished(120000);
+    if (!ended)
+        child.kill();
+    const QByteArray output = child.readAll();
+    QVERIFY2(ended, output.constData());
+    QVERIFY2(child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0, output.constData());
+    QVERIFY2(output.contains("the test doctor was not signed in: "), output.constData());
+    QVERIFY2(output.contains(said.toUtf8()), output.constData());
+}
+
+// The child of signInThatFailsEndsAtOnce: a host made, part of it taken away, then the sign-in.
+int signInWithout(const QString &gone)
+{
+    apptest::registerObjects();
+    windowtest::SignedInWindow f(kLongAgo);
+    apptest::TestHost &host = f.makeHost();
+    if (gone == QLatin1String("registry"))
+        QFile::remove(qEnvironmentVariable("ZT_REGISTRY_FILE"));
+    else
+        QFile::remove(host.folder() + QStringLiteral("sso_reply.txt"));
+    f.signIn();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kSignInChild))
+        return signInWithout(qEnvironmentVariable(kSignInChild));
     if (qEnvironmentVariableIsSet(kChild)) {
         TstWindowFixtureChild cases;
         return QTest::qExec(&cases, argc, argv) == 1 ? 0 : 1; // the one planned failure

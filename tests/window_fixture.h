@@ -12,11 +12,14 @@
 #include "tests/scriptedui.h"
 #include "walk_clock.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QDialog>
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <iterator>
 #include <memory>
@@ -124,20 +127,56 @@ public:
     }
 
     // The main window on the host (the single sign-on host of the test doctor if none was made);
-    // a start-up that did not sign the doctor in ends the test program.
+    // a start-up that did not sign the doctor in ends the test program at once, saying why. A
+    // dialog the start-up opens (the sign-in form, when single sign-on is off or its host gone) is
+    // closed unanswered: a suite never waits on one.
     TfrmMain *signIn()
     {
         if (!m_host)
             makeHost();
         m_host->install();
+        QString dialogOpened;
+        QTimer closeDialogs;
+        closeDialogs.setInterval(0);
+        QObject::connect(&closeDialogs, &QTimer::timeout, [&dialogOpened] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            dialogOpened = QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(" \"")
+                + modal->windowTitle() + QLatin1Char('"');
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closeDialogs.start();
         window = std::make_unique<TfrmMain>();
+        closeDialogs.stop();
         if (application::Terminated())
-            qFatal("the test doctor was not signed in");
+            qFatal("the test doctor was not signed in: %s", qPrintable(signInFailure(dialogOpened)));
         return window.get();
     }
 
     // The members in the order they are made; destruction undoes them in reverse.
 private:
+    // What the start-up showed, or what it found missing, when it signed nobody in.
+    QString signInFailure(const QString &dialogOpened)
+    {
+        QStringList said;
+        if (!dialogOpened.isEmpty())
+            said << QStringLiteral("the start-up opened %1 (single sign-on off?)").arg(dialogOpened);
+        for (const platform::MessageBoxRequest &box : ui->messageBoxes())
+            said << QStringLiteral("box \"%1\"").arg(box.text);
+        for (const QString &error : ui->exceptions())
+            said << QStringLiteral("error \"%1\"").arg(error);
+        const QString registry = qEnvironmentVariable("ZT_REGISTRY_FILE");
+        if (!QFile::exists(registry))
+            said << QStringLiteral("the host's registry file %1 is gone").arg(registry);
+        if (!QFile::exists(m_host->folder() + QStringLiteral("sso_reply.txt")))
+            said << QStringLiteral("the single sign-on reply of %1 is gone").arg(m_host->folder());
+        return said.isEmpty() ? QStringLiteral("no reason shown") : said.join(QStringLiteral("; "));
+    }
+
     ProcessReset m_reset;
 
 public:
