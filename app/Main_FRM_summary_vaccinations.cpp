@@ -12,7 +12,6 @@
 #include "bridge/zt_tools.h"
 #include "platform/automation.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/savefile.h"
 #include "platform/sysenv.h"
 #include "platform/ui.h"
 #include "platform/xmldocument.h"
@@ -22,6 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <tuple>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,32 +90,30 @@ QString PrimaRigaMessaggio(const QString &message)
 
 namespace {
 
-// Renders into a new file beside the chosen one and puts it in that one's place only once it is
-// complete, so that an earlier PDF of that name stays as it was whatever the renderer does. Gives
-// the reason of a failure, or an empty text.
-QString renderizzaAccanto(const platform::OleVariant &foEngine, const QString &sFo, const QString &pdfPath)
+// Renders straight to the chosen name: the renderer works in a folder of its own and puts the PDF
+// in place only once it is whole, so an earlier PDF of that name stays as it was whatever happens,
+// and nothing else ever stands beside it, even when the program is killed meanwhile. Gives the
+// reason of a failure, or an empty text.
+QString renderizza(const platform::OleVariant &foEngine, const QString &sFo, const QString &pdfPath)
 {
-    // Every failure names the file the doctor chose, never the temporary one.
-    const auto nonScritto = [&pdfPath](const QString &motivo) {
-        return QStringLiteral("impossibile scrivere il file \"") + pdfPath + QStringLiteral("\": ") + motivo;
+    // A renderer that returns without writing leaves the earlier PDF as it was: the same file, not
+    // a new one.
+    const auto fileId = [&pdfPath] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(pdfPath).constData(), &st) == 0
+            ? std::tuple(st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size)
+            : std::tuple(dev_t(0), ino_t(0), time_t(0), long(0), off_t(-1));
     };
-    platform::SaveFile nuovo(QFileInfo(pdfPath).absoluteFilePath());
-    if (!nuovo.openNamed())
-        return nonScritto(nuovo.errorString());
-    const QString sNuovo = nuovo.temporaryPath();
+    const auto before = fileId();
     try {
-        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(sNuovo)};
+        platform::OleArgs args{platform::OleVariant(sFo), platform::OleVariant(pdfPath)};
         foEngine.toDispatch()->invoke(QStringLiteral("RenderToPath"), args);
     } catch (const std::exception &e) {
-        const QString motivo = PrimaRigaMessaggio(exceptionText(e)).replace(sNuovo, pdfPath);
+        const QString motivo = PrimaRigaMessaggio(exceptionText(e));
         return motivo.isEmpty() ? QStringLiteral("errore del programma di stampa") : motivo;
     }
-    if (QFileInfo(sNuovo).size() <= 0)
+    if (QFileInfo(pdfPath).size() <= 0 || fileId() == before)
         return QStringLiteral("il programma di stampa non ha scritto il file ") + pdfPath;
-    // The PDF gets the rights of the one it replaces, or those of any new file, and replaces it in
-    // one step.
-    if (!nuovo.commit())
-        return nonScritto(nuovo.errorString());
     return QString();
 }
 
@@ -136,7 +137,7 @@ bool CreaPdfRiepilogo(const platform::OleVariant &foEngine, const QString &xsl, 
         if (motivo.isEmpty())
             motivo = QStringLiteral("la conversione con ") + xsl + QStringLiteral(" non ha dato alcun testo");
     } else {
-        motivo = renderizzaAccanto(foEngine, sFo, pdfPath);
+        motivo = renderizza(foEngine, sFo, QFileInfo(pdfPath).absoluteFilePath());
     }
     platform::ui().setWaitCursor(false);
     if (motivo.isEmpty())

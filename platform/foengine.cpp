@@ -23,6 +23,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -233,6 +237,15 @@ FopRun runFopOnce(const QString &fop, const QString &workDir, const QStringList 
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(workDir);
+    // The renderer ends with the program that started it: one killed mid-render leaves no renderer
+    // writing on into a folder nobody owns. The launcher script hands the signal on to the Java
+    // machine it becomes (exec).
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program) // the program was gone before the signal was asked for
+            ::_exit(127);
+    });
     process.start(fop, arguments);
     FopRun run;
     if (!process.waitForStarted()) {
@@ -311,6 +324,11 @@ FopRun runFop(const QString &fop, const QString &workDir, const QStringList &arg
     return run;
 }
 
+AutomationError cannotWrite(const QString &pdfPath, const QString &reason)
+{
+    return AutomationError(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(pdfPath, reason));
+}
+
 QString withReason(const QString &what, const QByteArray &output)
 {
     const QString reason = renderFailureReason(output);
@@ -380,6 +398,10 @@ void renderToPath(const QString &foText, const QString &pdfPath)
     if (fop.isEmpty())
         throw AutomationError(QStringLiteral("Apache FOP (fop) non è installato"));
 
+    // A name that cannot be written is told now, not after the render.
+    if (const QString refusal = saveRefusal(pdfPath); !refusal.isEmpty())
+        throw cannotWrite(pdfPath, refusal);
+
     // A folder of its own, which a later render removes should this process be killed meanwhile.
     const WorkFolder work(QString::fromLatin1(kWorkFolderPrefix));
     if (!work.isValid())
@@ -411,7 +433,7 @@ void renderToPath(const QString &foText, const QString &pdfPath)
     // The finished file replaces the target only now and only whole, so a failure never leaves a
     // partial PDF there nor takes an earlier one away.
     if (saveWholeFile(pdfPath, bytes, &error) != SaveResult::Saved)
-        throw AutomationError(QStringLiteral("impossibile scrivere il file \"%1\": %2").arg(pdfPath, error));
+        throw cannotWrite(pdfPath, error);
 }
 
 } // namespace foengine

@@ -312,6 +312,16 @@ bool SaveFile::commit()
     return true;
 }
 
+QString saveRefusal(const QString &path)
+{
+    SaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.discard();
+        return QString();
+    }
+    return file.errorString();
+}
+
 SaveResult saveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     SaveFile file(path);

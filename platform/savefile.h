@@ -16,6 +16,11 @@ QString failureReason(int errnum);
 // when there is no such file yet.
 QString replaceRefusal(const QString &path);
 
+// Why a new file could not be saved as `path` (the reasons above, with the target's own refusals),
+// found by making the file as a save does and giving it up at once; empty when it can be. Lets
+// long work that ends in a save be refused before it starts.
+QString saveRefusal(const QString &path);
+
 // OpenFailed: the file could not be made under its name (a name the system refuses, a missing
 // folder, no rights), also when that shows only as the finished file is put into place.
 // WriteFailed: the bytes did not all reach the disk (a full disk).

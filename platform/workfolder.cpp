@@ -7,19 +7,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
-
-const char *const kLockName = "owner.lock";
-// The lock file is made under another name and takes its own only once it is locked: an unlocked
-// "owner.lock" is never that of a folder still being made.
-const char *const kNewLockName = "owner.lock.new";
 
 // Qt gives no temporary folder when TMPDIR names none that exists: the system's own, rather than
 // the current folder.
@@ -36,27 +35,44 @@ void removeTree(const QByteArray &folder)
     std::filesystem::remove_all(std::filesystem::path(folder.toStdString()), ignored);
 }
 
-// The lock of a folder whose owner is gone, taken; -1 when the owner lives, and for anything but a
-// folder of this user (a symbolic link is not followed) holding a lock file of this user.
-int takeLockOfAbandoned(const QByteArray &folder)
+// The live folders of this process, by device and inode: its own number in a folder's name says
+// nothing of whether the folder is still in use. Guarded by liveLock(), which a folder also holds
+// while it is made, so that no other thread takes it for abandoned before it is locked.
+using FolderKey = std::pair<dev_t, ino_t>;
+std::mutex &liveLock()
 {
+    static std::mutex lock;
+    return lock;
+}
+std::set<FolderKey> &liveFolders()
+{
+    static std::set<FolderKey> folders;
+    return folders;
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The folder, open and locked, when its owner is gone; -1 when it may be in use (its owner lives,
+// or another process holds it) and for anything but a folder of this user (a symbolic link is not
+// followed). Called with liveLock() held.
+int takeAbandoned(const QByteArray &folder, pid_t owner)
+{
+    if (owner != ::getpid() && !processGone(owner))
+        return -1;
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return -1;
-    int lock = -1;
     struct stat info {};
-    if (::fstat(dir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
-        lock = ::openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-        struct stat lockInfo {};
-        if (lock >= 0
-            && (::fstat(lock, &lockInfo) != 0 || !S_ISREG(lockInfo.st_mode) || lockInfo.st_uid != ::geteuid()
-                || ::flock(lock, LOCK_EX | LOCK_NB) != 0)) {
-            ::close(lock);
-            lock = -1;
-        }
+    const bool ours = ::fstat(dir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    const bool live = ours && owner == ::getpid() && liveFolders().count({info.st_dev, info.st_ino}) > 0;
+    // Locked: another process removes it now. A file system without locks gives another error,
+    // and the owner's number alone decides.
+    const bool held = ours && ::flock(dir, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!ours || live || held) {
+        ::close(dir);
+        return -1;
     }
-    ::close(dir);
-    return lock;
+    return dir;
 }
 
 } // namespace
@@ -65,24 +81,27 @@ void WorkFolder::removeAbandoned(const QString &prefix)
 {
     const QDir temp(temporaryFolder());
     const QRegularExpression shape(QLatin1Char('^') + QRegularExpression::escape(prefix)
-                                   + QStringLiteral("[0-9]+-[A-Za-z0-9]{6}$"));
+                                   + QStringLiteral("([0-9]{1,9})-[A-Za-z0-9]{6}$"));
     const QStringList names =
         temp.entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (!shape.match(name).hasMatch())
+        const QRegularExpressionMatch match = shape.match(name);
+        const pid_t owner = match.hasMatch() ? pid_t(match.captured(1).toLong()) : 0;
+        if (owner <= 0)
             continue;
         const QByteArray folder = QFile::encodeName(temp.filePath(name));
-        const int lock = takeLockOfAbandoned(folder);
-        if (lock < 0)
+        const int dir = takeAbandoned(folder, owner);
+        if (dir < 0)
             continue;
-        // Held while the folder goes, so that no other process takes it for its own meanwhile.
+        // Held while the folder goes, so that no other process removes it at the same time.
         removeTree(folder);
-        ::close(lock);
+        ::close(dir);
     }
 }
 
 WorkFolder::WorkFolder(const QString &prefix)
 {
+    const std::lock_guard<std::mutex> guard(liveLock());
     removeAbandoned(prefix);
     QByteArray name = QFile::encodeName(QDir(temporaryFolder()).filePath(prefix + QString::number(::getpid())))
         + QByteArrayLiteral("-XXXXXX");
@@ -90,24 +109,21 @@ WorkFolder::WorkFolder(const QString &prefix)
         m_error = errno;
         return;
     }
+    // Should this process be killed from here on, its number in the name tells any later render
+    // that the folder is abandoned.
     const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int lock = dir < 0 ? -1 : ::openat(dir, kNewLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0) {
+    struct stat info {};
+    if (dir < 0 || ::fstat(dir, &info) != 0) {
         m_error = errno;
         if (dir >= 0)
             ::close(dir);
-        removeTree(name);
+        ::rmdir(name.constData());
         return;
     }
-    if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::renameat(dir, kNewLockName, dir, kLockName) == 0) {
-        m_lock = lock;
-    } else {
-        // A file system without locks: the folder serves all the same, without a lock file, so
-        // that no other process ever takes it for abandoned; only a killed run leaves it behind.
-        ::unlinkat(dir, kNewLockName, 0);
-        ::close(lock);
-    }
-    ::close(dir);
+    // Where the file system has no locks, the name alone keeps other processes away.
+    ::flock(dir, LOCK_EX | LOCK_NB);
+    liveFolders().insert({info.st_dev, info.st_ino});
+    m_lock = dir;
     m_path = QFile::decodeName(name);
 }
 
@@ -115,10 +131,16 @@ WorkFolder::~WorkFolder()
 {
     if (m_path.isEmpty())
         return;
-    // The lock is held until the folder is gone.
+    // Locked and counted live until it is gone.
     removeTree(QFile::encodeName(m_path));
-    if (m_lock >= 0)
-        ::close(m_lock);
+    struct stat info {};
+    const bool known = ::fstat(m_lock, &info) == 0;
+    {
+        const std::lock_guard<std::mutex> guard(liveLock());
+        if (known)
+            liveFolders().erase({info.st_dev, info.st_ino});
+    }
+    ::close(m_lock);
 }
 
 } // namespace platform

@@ -1,11 +1,14 @@
 #pragma once
 // A work folder of this process in the temporary folder, removed with what it holds when the object
 // goes. A process that is killed cannot remove its folders, so each one tells whether its owner
-// lives: it holds the file "owner.lock", which the owner keeps locked (flock) for the folder's life,
-// and the system drops the lock of a process that is gone. Making a folder first removes the
-// folders of the same prefix whose lock can be taken; a folder of a live process, a folder of
-// another user, a name of another shape, a symbolic link and a folder without the lock file are
-// left alone.
+// lives: its name holds the owner's process number, and the owner keeps the folder itself locked
+// (flock) for its life. Making a folder first removes the folders of the same prefix whose owner is
+// gone (no such process, or this one without a live folder of that name) and that nobody holds
+// locked: also one whose making or removal was cut short, whatever it still holds. A folder of a
+// live process (even one not locked yet, being made), of another user, a name of another shape and
+// a symbolic link are left alone.
+// Nothing inside the folder serves the lock, so removing it leaves no open file behind (a FUSE file
+// system keeps a hidden copy of an open file that is removed, and its folder cannot go).
 #include <QString>
 
 namespace platform {
@@ -29,7 +32,7 @@ private:
     static void removeAbandoned(const QString &prefix);
 
     QString m_path;
-    int m_lock = -1;
+    int m_lock = -1; // the folder, open and locked
     int m_error = 0;
 };
 

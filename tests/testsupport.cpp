@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,31 @@ ChildRun runThisProgram(const char *flag, int timeoutMs)
     run.output = child.readAll();
     run.succeeded = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     return run;
+}
+
+StandInRenderer::StandInRenderer(const QString &folder, const QString &body) : m_path(qgetenv("PATH"))
+{
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/fop"));
+    const QString text = QStringLiteral("#!/bin/sh\nprintf '%s' \"$JAVA_ARGS\" > '") + folder
+        + QStringLiteral("/java_args.txt'\neval out=\\${$#}\n") + body + QStringLiteral("\n");
+    m_valid = script.open(QIODevice::WriteOnly) && script.write(text.toUtf8()) >= 0;
+    script.close();
+    m_valid = m_valid && script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(folder) + ':' + m_path);
+}
+
+StandInRenderer::~StandInRenderer() { qputenv("PATH", m_path); }
+
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) state ...": the name may hold blanks and brackets, the state follows the last ")".
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) == "Z" || line.mid(end + 2, 1) == "X";
 }
 
 namespace {

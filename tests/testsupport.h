@@ -22,6 +22,25 @@ struct ChildRun {
 };
 ChildRun runThisProgram(const char *flag, int timeoutMs);
 
+// A stand-in "fop" first on the search path while the object lives: a shell script in `folder` that
+// keeps the Java options it is given (JAVA_ARGS) in "java_args.txt" beside itself, takes its last
+// argument, the PDF it is asked for, as $out, and runs `body`.
+class StandInRenderer {
+public:
+    StandInRenderer(const QString &folder, const QString &body);
+    ~StandInRenderer();
+    StandInRenderer(const StandInRenderer &) = delete;
+    StandInRenderer &operator=(const StandInRenderer &) = delete;
+    bool isValid() const { return m_valid; }
+
+private:
+    QByteArray m_path;
+    bool m_valid = false;
+};
+
+// Whether the process is gone: ended, or ended and not yet reaped by whoever adopted it.
+bool processEnded(qint64 pid);
+
 // A folder that the calling thread cannot write into while the object lives: its write rights are
 // taken away and, when the tests run as root, the thread sets aside its right to override them.
 class ReadOnlyFolder {

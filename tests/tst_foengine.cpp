@@ -1,6 +1,7 @@
 #include "platform/automation.h"
 #include "platform/foengine.h"
 #include "filesizelimit.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,9 @@ private slots:
     void javaOptionsForOneShortRun();
     void eventLoopRunsDuringTheRender();
     void workFoldersOfEndedRunsAreRemoved();
+    void cutShortFoldersAreRemoved_data();
+    void cutShortFoldersAreRemoved();
+    void completeRenderLeavesNothingOnFuse();
     void workFolderThatCannotBeMadeIsTold();
 
 private:
@@ -70,9 +74,8 @@ private:
         QByteArray value;
         ~EnvGuard() { qputenv(name, value); }
     };
-    // Puts a stand-in "fop" first on the search path for the lifetime of the returned guard; it
-    // records JAVA_ARGS in "java_args.txt" beside itself, then runs `body`.
-    std::unique_ptr<EnvGuard> fakeFop(const QString &body);
+    // The stand-in "fop" in the folder "fake", first on the search path while it lives.
+    std::unique_ptr<testsupport::StandInRenderer> fakeFop(const QString &body);
     QString archive() const { return m_dir.filePath(QStringLiteral("cache/foengine/fop-classes.jsa")); }
     QTemporaryDir m_dir;
 };
@@ -422,22 +425,10 @@ void TstFoEngine::firstRenderOutcomes()
         QCOMPARE(QDir(cache).entryList(QDir::Files), QStringList{QStringLiteral("foengine")});
 }
 
-std::unique_ptr<TstFoEngine::EnvGuard> TstFoEngine::fakeFop(const QString &body)
+std::unique_ptr<testsupport::StandInRenderer> TstFoEngine::fakeFop(const QString &body)
 {
-    const QString folder = m_dir.filePath(QStringLiteral("fake"));
-    QDir().mkpath(folder);
-    QFile script(folder + QStringLiteral("/fop"));
-    if (!script.open(QIODevice::WriteOnly)
-        || script.write((QStringLiteral("#!/bin/sh\nprintf '%s' \"$JAVA_ARGS\" > '") + folder
-                         + QStringLiteral("/java_args.txt'\neval out=\\${$#}\n") + body + QStringLiteral("\n"))
-                            .toUtf8())
-               < 0)
-        return nullptr;
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    auto guard = std::make_unique<EnvGuard>(EnvGuard{"PATH", qgetenv("PATH")});
-    qputenv("PATH", QFile::encodeName(folder) + ':' + guard->value);
-    return guard;
+    auto renderer = std::make_unique<testsupport::StandInRenderer>(m_dir.filePath(QStringLiteral("fake")), body);
+    return renderer->isValid() ? std::move(renderer) : nullptr;
 }
 
 void TstFoEngine::rendererFailuresBoiledDownToOneLine_data()
@@ -515,100 +506,154 @@ void TstFoEngine::eventLoopRunsDuringTheRender()
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
 }
 
+namespace {
+
+// Renders in child processes, each stopped inside FOP until released; whatever is left of them goes
+// with the object.
+class StoppedRenders {
+public:
+    // The stand-in FOP for them: told to wait (FOP_WAIT), it writes its process number to
+    // "$FOP_WAIT.started", then waits until it is released.
+    static QString standIn()
+    {
+        return QStringLiteral("if [ -n \"$FOP_WAIT\" ]; then echo $$ > \"$FOP_WAIT.tmp\"; mv \"$FOP_WAIT.tmp\" \"$FOP_WAIT.started\"; "
+                              "while [ ! -e \"$FOP_WAIT.release\" ]; do sleep 0.05; done; fi\n"
+                              "printf '%%PDF-1.4 finto' > \"$out\"");
+    }
+    StoppedRenders(const QString &marks, const QString &fo) : m_marks(marks), m_fo(fo) {}
+    ~StoppedRenders()
+    {
+        for (const pid_t pid : std::as_const(m_pids)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    StoppedRenders(const StoppedRenders &) = delete;
+    StoppedRenders &operator=(const StoppedRenders &) = delete;
+
+    // Starts a render of `name`.pdf; its renderer's process number once it is inside FOP, 0 when it
+    // did not get there.
+    qint64 start(const QString &name)
+    {
+        const QString mark = m_marks + QLatin1Char('/') + name;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            qputenv("FOP_WAIT", QFile::encodeName(mark));
+            int code = 0;
+            try {
+                foengine::renderToPath(m_fo, m_marks + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+            } catch (...) {
+                code = 1;
+            }
+            ::_exit(code);
+        }
+        if (pid < 0)
+            return 0;
+        m_pids.insert(name, pid);
+        if (!QTest::qWaitFor([&] { return QFile::exists(mark + QStringLiteral(".started")); }, 60000))
+            return 0;
+        return testsupport::fileBytes(mark + QStringLiteral(".started")).trimmed().toLongLong();
+    }
+    pid_t pid(const QString &name) const { return m_pids.value(name); }
+    // Kills the render, and reaps it.
+    bool kill(const QString &name)
+    {
+        const pid_t pid = m_pids.take(name);
+        return ::kill(pid, SIGKILL) == 0 && ::waitpid(pid, nullptr, 0) == pid;
+    }
+    // Lets the render finish; whether it ended well.
+    bool release(const QString &name)
+    {
+        QFile release(m_marks + QLatin1Char('/') + name + QStringLiteral(".release"));
+        if (!release.open(QIODevice::WriteOnly))
+            return false;
+        int status = -1;
+        const pid_t pid = m_pids.take(name);
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    QString m_marks;
+    QString m_fo;
+    QHash<QString, pid_t> m_pids;
+};
+
+// The number of a process that has ended.
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+} // namespace
+
 void TstFoEngine::workFoldersOfEndedRunsAreRemoved()
 {
     const QString temp = m_dir.filePath(QStringLiteral("temp"));
     QVERIFY(QDir().mkpath(temp));
     const EnvGuard tmpdir{"TMPDIR", qgetenv("TMPDIR")};
     qputenv("TMPDIR", QFile::encodeName(temp));
-    // Told to wait (FOP_WAIT), the stand-in says it has started, then waits until it is released or
-    // the run that started it is gone.
-    const auto guard = fakeFop(QStringLiteral(
-        "if [ -n \"$FOP_WAIT\" ]; then : > \"$FOP_WAIT.started\"; "
-        "while [ ! -e \"$FOP_WAIT.release\" ] && kill -0 $PPID 2>/dev/null; do sleep 0.05; done; fi\n"
-        "printf '%%PDF-1.4 finto' > \"$out\""));
+    const auto guard = fakeFop(StoppedRenders::standIn());
     QVERIFY(guard);
-    const QString fo = foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x"));
-
-    // Renders in child processes, each stopped inside FOP; whatever is left of them goes at the end.
-    struct Children {
-        QList<pid_t> pids;
-        ~Children()
-        {
-            for (const pid_t pid : pids) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-    } children;
-    const auto startRender = [&](const QString &name) -> pid_t {
-        const QString mark = m_dir.filePath(QStringLiteral("fake/") + name);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            qputenv("FOP_WAIT", QFile::encodeName(mark));
-            int code = 0;
-            try {
-                foengine::renderToPath(fo, m_dir.filePath(name + QStringLiteral(".pdf")));
-            } catch (...) {
-                code = 1;
-            }
-            ::_exit(code);
-        }
-        if (pid > 0)
-            children.pids << pid;
-        return pid;
-    };
+    StoppedRenders renders(m_dir.filePath(QStringLiteral("fake")),
+                           foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")));
     const auto folderOf = [&](pid_t pid) {
         return QDir(temp).entryList({QStringLiteral("foengine-%1-*").arg(pid)}, QDir::Dirs | QDir::NoDotAndDotDot);
     };
-    const pid_t killed = startRender(QStringLiteral("killed"));
-    const pid_t running = startRender(QStringLiteral("running"));
-    QVERIFY(killed > 0 && running > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("fake/killed.started"))), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("fake/running.started"))), 60000);
+    const qint64 killedRenderer = renders.start(QStringLiteral("killed"));
+    QVERIFY(killedRenderer > 0);
+    QVERIFY(renders.start(QStringLiteral("running")) > 0);
+    const pid_t killed = renders.pid(QStringLiteral("killed"));
+    const pid_t running = renders.pid(QStringLiteral("running"));
     QCOMPARE(folderOf(killed).size(), 1);
     QCOMPARE(folderOf(running).size(), 1);
     const QString runningFolder = folderOf(running).first();
     QVERIFY(QFile::exists(temp + QLatin1Char('/') + runningFolder + QStringLiteral("/input.fo")));
-    QCOMPARE(::kill(killed, SIGKILL), 0);
-    QCOMPARE(::waitpid(killed, nullptr, 0), killed);
-    children.pids.removeOne(killed);
+    QVERIFY(renders.kill(QStringLiteral("killed")));
+    // Its renderer goes with it, rather than writing on into a folder nobody owns.
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::processEnded(killedRenderer), 30000);
 
-    // Look-alikes, each holding an unlocked lock file as a folder of an ended run does.
+    // Look-alikes, each holding a lock file as a folder of an ended run of an earlier version did.
     const auto makeFolder = [](const QString &path) {
         QFile lock(path + QStringLiteral("/owner.lock"));
         return QDir().mkpath(path) && lock.open(QIODevice::WriteOnly);
     };
     const QStringList otherShapes{QStringLiteral("foengine-abc"), QStringLiteral("foengine-12345"),
                                   QStringLiteral("foengine-1-ABCDEFG"), QStringLiteral("Foengine-1-abcdef"),
-                                  QStringLiteral("foengine-1-abc.ef"), QStringLiteral("qt_temp-1-abcdef")};
+                                  QStringLiteral("foengine-1-abc.ef"), QStringLiteral("qt_temp-1-abcdef"),
+                                  QStringLiteral("foengine-0-abcdef"), QStringLiteral("foengine-99999999999-abcdef")};
     for (const QString &name : otherShapes)
         QVERIFY(makeFolder(temp + QLatin1Char('/') + name));
-    // Our shape, but no lock file: a folder being made, or none of ours.
-    QVERIFY(QDir().mkpath(temp + QStringLiteral("/foengine-2-nolock")));
+    const pid_t ended = endedProcess();
     // Our shape, but a symbolic link: neither it nor what it points to is touched.
     const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(makeFolder(elsewhere));
-    QVERIFY(QFile::link(elsewhere, temp + QStringLiteral("/foengine-3-linked")));
+    QVERIFY(QFile::link(elsewhere, temp + QStringLiteral("/foengine-%1-linked").arg(ended)));
     // Our shape, but a plain file.
     {
-        QFile file(temp + QStringLiteral("/foengine-4-afile1"));
+        QFile file(temp + QStringLiteral("/foengine-%1-afile1").arg(ended));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QStringList kept = otherShapes;
-    kept << QStringLiteral("foengine-2-nolock") << QStringLiteral("foengine-3-linked") << QStringLiteral("foengine-4-afile1")
-         << runningFolder;
+    kept << QStringLiteral("foengine-%1-linked").arg(ended) << QStringLiteral("foengine-%1-afile1").arg(ended) << runningFolder;
     // Our shape, but another user's (only root can make one).
     if (::geteuid() == 0) {
-        const QString others = temp + QStringLiteral("/foengine-5-others");
+        const QString others = temp + QStringLiteral("/foengine-%1-others").arg(ended);
         QVERIFY(makeFolder(others));
         QCOMPARE(::chown(QFile::encodeName(others + QStringLiteral("/owner.lock")).constData(), 65534, 65534), 0);
         QCOMPARE(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
-        kept << QStringLiteral("foengine-5-others");
+        kept << QStringLiteral("foengine-%1-others").arg(ended);
     }
 
     const QString pdf = m_dir.filePath(QStringLiteral("after.pdf"));
-    foengine::renderToPath(fo, pdf);
+    {
+        QFile release(m_dir.filePath(QStringLiteral("fake/after.release"))); // this render does not wait
+        QVERIFY(release.open(QIODevice::WriteOnly));
+    }
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
     QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
     // The killed run's folder is gone, and this render's own; the rest is as it was.
     QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -619,16 +664,104 @@ void TstFoEngine::workFoldersOfEndedRunsAreRemoved()
     QVERIFY(QFile::exists(temp + QLatin1Char('/') + runningFolder + QStringLiteral("/input.fo")));
 
     // Released, the running render ends and takes its folder with it.
-    {
-        QFile release(m_dir.filePath(QStringLiteral("fake/running.release")));
-        QVERIFY(release.open(QIODevice::WriteOnly));
-    }
-    int status = -1;
-    QCOMPARE(::waitpid(running, &status, 0), running);
-    children.pids.removeOne(running);
-    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    QCOMPARE(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("running.pdf"))), QByteArray("%PDF-1.4 finto"));
+    QVERIFY(renders.release(QStringLiteral("running")));
+    QCOMPARE(filesizelimit::bytesOf(m_dir.filePath(QStringLiteral("fake/running.pdf"))), QByteArray("%PDF-1.4 finto"));
     QVERIFY(!QFileInfo::exists(temp + QLatin1Char('/') + runningFolder));
+}
+
+void TstFoEngine::cutShortFoldersAreRemoved_data()
+{
+    QTest::addColumn<QString>("owner");        // "ended", "live" (another process) or "this" process
+    QTest::addColumn<QStringList>("contents"); // files; a name ending in "/" is a folder
+    QTest::addColumn<bool>("removed");
+    // A render killed while it made its folder, or while it removed it, left whatever was there.
+    QTest::newRow("made, then killed") << "ended" << QStringList() << true;
+    QTest::newRow("killed while the folder was removed") << "ended" << QStringList{"output.pdf"} << true;
+    QTest::newRow("killed before its removal") << "ended" << QStringList{"input.fo", "fop.xconf", "output.pdf"} << true;
+    QTest::newRow("an earlier version's, lock file being named") << "ended" << QStringList{"owner.lock.new"} << true;
+    QTest::newRow("an earlier version's, lock file gone first") << "ended" << QStringList{"input.fo", "sub/"} << true;
+    QTest::newRow("an earlier version's, unlocked lock file") << "ended" << QStringList{"owner.lock", "input.fo"} << true;
+    // A folder this process no longer uses (its removal failed) goes as well.
+    QTest::newRow("this process's, no longer used") << "this" << QStringList{"input.fo"} << true;
+    // A live process's folder that is not locked yet is being made: never taken.
+    QTest::newRow("a live process's, being made") << "live" << QStringList() << false;
+    QTest::newRow("a live process's, being made, with files") << "live" << QStringList{"input.fo"} << false;
+}
+
+void TstFoEngine::cutShortFoldersAreRemoved()
+{
+    QFETCH(QString, owner);
+    QFETCH(QStringList, contents);
+    QFETCH(bool, removed);
+    QTemporaryDir temp;
+    const EnvGuard tmpdir{"TMPDIR", qgetenv("TMPDIR")};
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    QProcess live;
+    qint64 pid = owner == QLatin1String("this") ? QCoreApplication::applicationPid() : qint64(endedProcess());
+    if (owner == QLatin1String("live")) {
+        live.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(live.waitForStarted());
+        pid = live.processId();
+    }
+    const QString name = QStringLiteral("foengine-%1-Ab12cd").arg(pid);
+    const QString folder = temp.filePath(name);
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &entry : contents) {
+        if (entry.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + entry + QStringLiteral("deeper")));
+            continue;
+        }
+        QFile file(folder + QLatin1Char('/') + entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+
+    const QString pdf = temp.filePath(QStringLiteral("out.pdf"));
+    foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
+    QStringList expected{QStringLiteral("out.pdf")};
+    if (!removed)
+        expected << name;
+    expected.sort();
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
+    if (live.state() != QProcess::NotRunning) {
+        live.kill();
+        live.waitForFinished();
+    }
+}
+
+// A render leaves nothing in the temporary folder, also on a FUSE file system, which keeps a hidden
+// copy of a file removed while it is open, and then cannot remove its folder.
+void TstFoEngine::completeRenderLeavesNothingOnFuse()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("bindfs")).isEmpty())
+        QSKIP("bindfs is not installed");
+    QTemporaryDir base;
+    const QString below = base.filePath(QStringLiteral("below"));
+    const QString mounted = base.filePath(QStringLiteral("mounted"));
+    QVERIFY(QDir().mkpath(below) && QDir().mkpath(mounted));
+    if (QProcess::execute(QStringLiteral("bindfs"), {below, mounted}) != 0)
+        QSKIP("this machine mounts no FUSE file system");
+    struct Unmount {
+        QString path;
+        ~Unmount()
+        {
+            if (QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), path}) != 0)
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path});
+        }
+    } unmount{mounted};
+    const EnvGuard tmpdir{"TMPDIR", qgetenv("TMPDIR")};
+    qputenv("TMPDIR", QFile::encodeName(mounted));
+    const auto guard = fakeFop(QStringLiteral("printf '%%PDF-1.4 finto' > \"$out\""));
+    QVERIFY(guard);
+    for (int render = 0; render < 2; ++render) {
+        const QString pdf = m_dir.filePath(QStringLiteral("fuse.pdf"));
+        foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
+        QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
+        QCOMPARE(QDir(below).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
 }
 
 void TstFoEngine::workFolderThatCannotBeMadeIsTold()

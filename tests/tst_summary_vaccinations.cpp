@@ -58,6 +58,8 @@ void covidRow(TfrmMain &w, const QString &cognome, const QString &nota)
 class TstSummaryVaccinations : public QObject {
     Q_OBJECT
 private slots:
+    void killedRenderLeavesNothingBesideThePdf_data();
+    void killedRenderLeavesNothingBesideThePdf();
     void initTestCase() { summarytest::registerObjects(); }
 
     void countedDocument();
@@ -367,25 +369,26 @@ void TstSummaryVaccinations::failedRenderingKeepsTheEarlierPdf()
 
 namespace {
 
-// A renderer that writes a small PDF at the path it is given or, on a full disk, raises as the
-// renderer does when it cannot write that path, naming it.
-class PathRenderer : public platform::MethodTableDispatch {
+// A renderer on a full disk: it raises as the program's renderer does when it cannot write the
+// path, naming it.
+class FullDiskRenderer : public platform::MethodTableDispatch {
 public:
-    explicit PathRenderer(bool fullDisk)
+    FullDiskRenderer()
     {
-        addMethod(QStringLiteral("RenderToPath"), [fullDisk](platform::OleArgs &args) -> platform::OleVariant {
-            const QString path = args.at(1).toString();
-            if (fullDisk)
-                throw platform::AutomationError(QStringLiteral("impossibile scrivere il file \"") + path
-                                                + QStringLiteral("\": spazio esaurito sul disco"));
-            QFile pdf(path);
-            if (!pdf.open(QIODevice::WriteOnly))
-                throw platform::AutomationError(QStringLiteral("the test renderer could not write ") + path);
-            pdf.write("%PDF-1.4 prova");
-            return platform::OleVariant();
+        addMethod(QStringLiteral("RenderToPath"), [](platform::OleArgs &args) -> platform::OleVariant {
+            throw platform::AutomationError(QStringLiteral("impossibile scrivere il file \"") + args.at(1).toString()
+                                            + QStringLiteral("\": spazio esaurito sul disco"));
         });
     }
 };
+
+// The program's renderer with a stand-in FOP that writes a small PDF (kept out of the folders the
+// cases look into).
+testsupport::StandInRenderer quickRenderer()
+{
+    return testsupport::StandInRenderer(QDir::temp().filePath(QStringLiteral("stand-in-fop")),
+                                        QStringLiteral("printf '%%PDF-1.4 prova' > \"$out\""));
+}
 
 } // namespace
 
@@ -407,8 +410,9 @@ void TstSummaryVaccinations::pdfThatCannotBeWritten_data()
     }
 }
 
-// The message names the PDF the doctor chose (never the file it is rendered into first) and why,
-// in Italian; a workbook asked for, which a failed PDF leaves unwritten, is told as well.
+// The message names the PDF the doctor chose and why, in Italian; a workbook asked for, which a
+// failed PDF leaves unwritten, is told as well. The renderer is the program's own (with a stand-in
+// FOP), which refuses such a name before it renders; on a full disk it says so after.
 void TstSummaryVaccinations::pdfThatCannotBeWritten()
 {
     QFETCH(QString, name);
@@ -418,7 +422,10 @@ void TstSummaryVaccinations::pdfThatCannotBeWritten()
     QFETCH(QString, reason);
     Fixture f;
     countedRows(*f.window);
-    f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<PathRenderer>(fullDisk))));
+    const testsupport::StandInRenderer fop = quickRenderer();
+    QVERIFY(fop.isValid());
+    if (fullDisk)
+        f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<FullDiskRenderer>())));
     const QString pdf = f.file(name);
     const QString xls = f.file(QStringLiteral("riepilogo.xls"));
     f.ui->saveAnswers = {pdf, xls};
@@ -454,8 +461,7 @@ void TstSummaryVaccinations::pdfRights_data()
     QTest::newRow("PDF replaced") << true;
 }
 
-// The PDF is rendered into a temporary file of the owner's only: the finished one has the rights of
-// the file it replaces, or those of any new file.
+// The finished PDF has the rights of the file it replaces, or those of any new file.
 void TstSummaryVaccinations::pdfRights()
 {
     QFETCH(bool, earlier);
@@ -487,13 +493,14 @@ void TstSummaryVaccinations::pdfOfALongNameSavedTwice_data()
     QTest::newRow("250 bytes of \u00e0") << QString(123, QChar(0x00E0)) + ".pdf";
 }
 
-// The PDF rendered beside a file of a long name replaces it, and nothing is left beside it.
+// The PDF rendered for a file of a long name replaces it, and nothing is left beside it.
 void TstSummaryVaccinations::pdfOfALongNameSavedTwice()
 {
     QFETCH(QString, name);
     Fixture f;
     countedRows(*f.window);
-    f.window->SetFOEngine(platform::OleVariant(platform::DispatchPtr(std::make_shared<PathRenderer>(false))));
+    const testsupport::StandInRenderer fop = quickRenderer();
+    QVERIFY(fop.isValid());
     const QString pdf = f.file(name);
     for (int round = 0; round < 2; ++round) {
         f.ui->saveAnswers = {pdf};
@@ -830,5 +837,78 @@ void TstSummaryVaccinations::extractedOnAGeneratedHost()
     QVERIFY(cells.contains(xlsreadback::cell(7, 10, 2.0)));
 }
 
-QTEST_MAIN(TstSummaryVaccinations)
+namespace {
+
+// The child of killedRenderLeavesNothingBesideThePdf names its folder here.
+constexpr char kKilledRenderChild[] = "SUMMARY_KILLED_RENDER_CHILD";
+
+// In the child: "Riepilogo..." of a counted summary into "<folder>/pdf/riepilogo.pdf", whose FOP
+// writes its process number to "<folder>/fop/renderer.pid" and then works on until it is killed.
+int renderUntilKilled(const QString &folder)
+{
+    summarytest::registerObjects();
+    Fixture f;
+    countedRows(*f.window);
+    const testsupport::StandInRenderer fop(
+        folder + QStringLiteral("/fop"),
+        QStringLiteral("echo $$ > \"%1/fop/renderer.tmp\"; mv \"%1/fop/renderer.tmp\" \"%1/fop/renderer.pid\"; "
+                       "while :; do sleep 0.05; done").arg(folder));
+    f.ui->saveAnswers = {folder + QStringLiteral("/pdf/riepilogo.pdf")};
+    f.ui->messageBoxAnswers = {IDNO};
+    f.window->btn_SalvaClick();
+    return 1; // never reached: the render is killed
+}
+
+} // namespace
+
+void TstSummaryVaccinations::killedRenderLeavesNothingBesideThePdf_data()
+{
+    QTest::addColumn<bool>("earlier"); // a PDF of the chosen name from before
+    QTest::newRow("new PDF") << false;
+    QTest::newRow("PDF replaced") << true;
+}
+
+// A program killed while "Riepilogo..." renders (a crash, a forced close) leaves beside the chosen
+// name only the earlier PDF, as it was, and no renderer working on.
+void TstSummaryVaccinations::killedRenderLeavesNothingBesideThePdf()
+{
+    QFETCH(bool, earlier);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("pdf")));
+    const QString pdf = folder.filePath(QStringLiteral("pdf/riepilogo.pdf"));
+    const QByteArray old("%PDF- the summary of last month");
+    if (earlier) {
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKilledRenderChild), folder.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const QString pidFile = folder.filePath(QStringLiteral("fop/renderer.pid"));
+    const bool rendering = QTest::qWaitFor([&] { return QFile::exists(pidFile) || child.state() == QProcess::NotRunning; }, 120000);
+    const qint64 renderer = testsupport::fileBytes(pidFile).trimmed().toLongLong();
+    child.kill();
+    child.waitForFinished();
+    QVERIFY2(rendering && renderer > 0, child.readAll().constData());
+
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::processEnded(renderer), 30000);
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("pdf"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             earlier ? QStringList{QStringLiteral("riepilogo.pdf")} : QStringList());
+    if (earlier)
+        QCOMPARE(summarytest::fileBytes(pdf), old);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet(kKilledRenderChild))
+        return renderUntilKilled(qEnvironmentVariable(kKilledRenderChild));
+    TstSummaryVaccinations cases;
+    return QTest::qExec(&cases, argc, argv);
+}
 #include "tst_summary_vaccinations.moc"
