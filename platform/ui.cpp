@@ -159,14 +159,22 @@ void fitFileColumns(QFileDialog &dialog)
     }
 }
 
+// Where the screen is too narrow even so, the name column gives way to the others, down to room for
+// a name of some twenty letters: an elided name still shows its start, a cut type or date says little.
 void widenToFileColumns(QFileDialog &dialog)
 {
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!view)
         return;
-    const int missing = view->header()->length() - view->viewport()->width();
-    if (missing > 0)
-        dialog.resize(QSize(dialog.width() + missing, dialog.height()).boundedTo(dialog.maximumSize()));
+    QHeaderView *header = view->header();
+    if (header->length() <= view->viewport()->width())
+        return;
+    dialog.resize(QSize(dialog.width() + header->length() - view->viewport()->width(), dialog.height())
+                      .boundedTo(dialog.maximumSize()));
+    const int missing = header->length() - view->viewport()->width();
+    const int least = qMax(header->sectionSizeHint(0), 20 * view->fontMetrics().averageCharWidth());
+    if (missing > 0 && header->sectionSize(0) > least)
+        header->resizeSection(0, qMax(least, header->sectionSize(0) - missing));
 }
 
 struct ButtonSet {

@@ -104,6 +104,7 @@ private slots:
     void qtSaveDialog_data();
     void qtSaveDialog();
     void qtSaveDialogCancel();
+    void qtSaveDialogSpeaksItalian_data();
     void qtSaveDialogSpeaksItalian();
     void qtShowException();
     void qtWaitCursorDoesNotNest();
@@ -419,13 +420,25 @@ void TstUi::qtSaveDialogCancel()
     QCOMPARE(QtUi().saveFileName(SaveDialogRequest{}), std::nullopt);
 }
 
+void TstUi::qtSaveDialogSpeaksItalian_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("workbook") << QStringLiteral("File excel|*.xls") << QStringLiteral("vaccinazioni.xls");
+    // tst_ui_long_type_names' MIME data names this type at such length that the name column has to
+    // give way.
+    QTest::newRow("registry file") << QStringLiteral("File csv|*.csv") << QStringLiteral("registro.csv");
+}
+
 void TstUi::qtSaveDialogSpeaksItalian()
 {
+    QFETCH(QString, filter);
+    QFETCH(QString, fileName);
     // The machine speaks C (this suite runs under the C locale); the program speaks Italian.
     application::SpeakItalian();
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cartella")));
-    QFile file(dir.filePath(QStringLiteral("vaccinazioni.xls")));
+    QFile file(dir.filePath(fileName));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(QByteArray(1536, 'x')), qint64(1536));
     QVERIFY(file.flush()); // a later write would stamp the file anew
@@ -460,14 +473,14 @@ void TstUi::qtSaveDialogSpeaksItalian()
             rows.insert(model->index(r, 0, view->rootIndex()).data().toString(), row);
         }
         const int textMargin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-        const QStringList workbook = rows.value(QStringLiteral("vaccinazioni.xls"));
-        typeWidth = view->fontMetrics().horizontalAdvance(workbook.value(1)) + 2 * textMargin;
-        dateWidth = view->fontMetrics().horizontalAdvance(workbook.value(2)) + 2 * textMargin;
+        const QStringList shown = rows.value(fileName);
+        typeWidth = view->fontMetrics().horizontalAdvance(shown.value(1)) + 2 * textMargin;
+        dateWidth = view->fontMetrics().horizontalAdvance(shown.value(2)) + 2 * textMargin;
         d->reject();
     });
     SaveDialogRequest request;
     request.title = QStringLiteral("Report");
-    request.filter = QStringLiteral("File excel|*.xls");
+    request.filter = filter;
     request.initialDir = dir.path();
     QCOMPARE(QtUi().saveFileName(request), std::nullopt);
 
@@ -478,9 +491,9 @@ void TstUi::qtSaveDialogSpeaksItalian()
                  qPrintable(QStringLiteral("%1: %2 pixels wide, its heading needs %3").arg(headings.at(c)).arg(sections.at(c)).arg(needed.at(c))));
     QVERIFY(wholeInView);
     QCOMPARE(rows.value(QStringLiteral("cartella")).value(1), QStringLiteral("Cartella"));
-    QCOMPARE(rows.value(QStringLiteral("vaccinazioni.xls")).value(0), QStringLiteral("1,50 kB"));
-    QCOMPARE(rows.value(QStringLiteral("vaccinazioni.xls")).value(2), QStringLiteral("03/11/25 14:05"));
-    QVERIFY(!rows.value(QStringLiteral("vaccinazioni.xls")).value(1).isEmpty());
+    QCOMPARE(rows.value(fileName).value(0), QStringLiteral("1,50 kB"));
+    QCOMPARE(rows.value(fileName).value(2), QStringLiteral("03/11/25 14:05"));
+    QVERIFY(!rows.value(fileName).value(1).isEmpty());
     // The type of the files the filter lists and the date are shown whole.
     QVERIFY2(typeWidth <= sections.value(2), qPrintable(QString::number(typeWidth)));
     QVERIFY2(dateWidth <= sections.value(3), qPrintable(QString::number(dateWidth)));
