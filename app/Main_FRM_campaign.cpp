@@ -117,7 +117,8 @@ void TfrmMain::AggiornaEsportazioni()
         else if (!e.enabled && !e.loaded)
             perche = QStringLiteral("Nessun dato da esportare: premere \"%1\".").arg(walk);
         else if (e.enabled && !campoRifiutato.isEmpty())
-            perche = QStringLiteral("La data di %1 non è valida: correggerla per esportare i dati.").arg(campoRifiutato);
+            perche = QStringLiteral("La data di %1 non è valida: correggerla per esportare i dati.")
+                         .arg(campoRifiutato);
         e.button->setToolTip(perche);
     }
 }

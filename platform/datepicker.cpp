@@ -21,7 +21,8 @@ namespace {
 // The earliest date the field has ever taken; its calendar starts there too.
 const QDate kEarliest(1752, 9, 14);
 
-// F4, Alt+Down and Alt+Up, the keys of a drop-down list: each closes the calendar, the first two open it.
+// F4, Alt+Down and Alt+Up, the keys of a drop-down list: each closes the calendar, the first two
+// open it.
 bool isCalendarKey(const QKeyEvent *event)
 {
     const int key = event->key();

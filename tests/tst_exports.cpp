@@ -477,7 +477,8 @@ void TstExports::periodNoDateThenExportClicked()
     QCOMPARE(enabledExports(w), QStringList());
     QCOMPARE(tooltips(), QStringList(exports.size(), why));
     QWidget *focus = QApplication::focusWidget();
-    QVERIFY2(focus == child<QPushButton>(w, qPrintable(walk)), qPrintable(focus ? focus->objectName() : QStringLiteral("nessuno")));
+    QVERIFY2(focus == child<QPushButton>(w, qPrintable(walk)),
+             qPrintable(focus ? focus->objectName() : QStringLiteral("nessuno")));
 
     // The date of the walk again: the rows are those of the period shown.
     enter(walked, false);
