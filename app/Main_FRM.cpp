@@ -148,7 +148,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
                 [this, grid = g.grid](int column) { GridQuorvelTitleClick(grid, column); });
     }
     // The exports state the period of the fields: once it changes it no longer describes the rows
-    // of the last walk, which then wait for the next one.
+    // of the last walk, which then wait for the next one; while a field shows no date they wait for it.
     for (platform::DatePicker *edit : {m_ui->edt_Dal, m_ui->edt_Al}) {
         connect(edit, &platform::DatePicker::dateChanged, this, [this] {
             if (FCaricati != Caricati::Nulla)
@@ -156,6 +156,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique
             FCaricati = Caricati::Nulla;
             AggiornaEsportazioni();
         });
+        connect(edit, &platform::DatePicker::dateAcceptedChanged, this, &TfrmMain::AggiornaEsportazioni);
     }
     // Enter presses the focused button, as in the dialogs.
     for (QPushButton *button : findChildren<QPushButton *>())

@@ -106,8 +106,9 @@ public:
     void InizializzaCampagna();
     // Every export button's enabled state, decided here alone from what the last walk that ran to
     // its end loaded: an export reads only rows that a walk loaded for the campaign now chosen
-    // (also none, when the walk found none), never a grid emptied since. One that is off because
-    // the period changed or nothing is loaded says so in its tooltip.
+    // (also none, when the walk found none), never a grid emptied since, and only while both fields
+    // of the period show a date. One that is off because the period changed, a field shows no
+    // date or nothing is loaded says so in its tooltip.
     void AggiornaEsportazioni();
     // true: the vaccinations grid and its buttons; false: the eligible patients and theirs.
     void MostraGriglia(bool b);
@@ -215,6 +216,9 @@ private:
     // Whether the period can be walked: both fields hold a date and the start is not after the
     // end. Otherwise the doctor is told which field to correct, and it takes the focus.
     bool PeriodoAccettato();
+    // The words naming the first field of the period that shows a text that is no date ("inizio
+    // del periodo (dal)"); empty when both show a date.
+    QString CampoPeriodoRifiutato() const;
     // Where the focus goes when the program takes away the control that holds it: the walk that
     // loads again what the grid in front shows, else the other walk, else that grid; null when none
     // of them can take it.

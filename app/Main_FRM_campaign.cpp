@@ -91,6 +91,9 @@ void TfrmMain::AggiornaEsportazioni()
     const bool tutte = somministrate && !VistaVitaminaD();
     const bool vaccinabili = FCaricati == Caricati::Vaccinabili;
     const Caricati prima = FCaricatiPeriodoPrecedente;
+    // A text that is no date in a field leaves the period shown unknown: the rows, of the walk's
+    // period, would be written as if they were of it.
+    const QString campoRifiutato = CampoPeriodoRifiutato();
     const struct {
         QPushButton *button;
         bool enabled;
@@ -105,14 +108,18 @@ void TfrmMain::AggiornaEsportazioni()
         {f.btn_Salva_Vaccinabili, vaccinabili, vaccinabili, prima == Caricati::Vaccinabili, u"Vaccinabili"},
     };
     for (const auto &e : esportazioni) {
-        e.button->setEnabled(e.enabled);
+        e.button->setEnabled(e.enabled && campoRifiutato.isEmpty());
         // Told without a box: the click that ended the typing of a date may have turned it off.
+        const QString walk = QString::fromUtf16(e.walk);
         QString perche;
         if (!e.enabled && e.loadedBefore)
-            perche = QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.");
+            perche = QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.").arg(walk);
         else if (!e.enabled && !e.loaded)
-            perche = QStringLiteral("Nessun dato da esportare: premere \"%1\".");
-        e.button->setToolTip(perche.isEmpty() ? perche : perche.arg(QString::fromUtf16(e.walk)));
+            perche = QStringLiteral("Nessun dato da esportare: premere \"%1\".").arg(walk);
+        else if (e.enabled && !campoRifiutato.isEmpty())
+            perche = QStringLiteral("La data di %1 non è valida: correggerla per esportare i dati.")
+                         .arg(campoRifiutato);
+        e.button->setToolTip(perche);
     }
 }
 

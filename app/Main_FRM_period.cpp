@@ -6,6 +6,19 @@
 #include "platform/ui.h"
 #include "ui_Main_FRM.h"
 
+#include <array>
+#include <utility>
+
+namespace {
+
+// The two fields of the period, each with the words that name it to the doctor.
+std::array<std::pair<platform::DatePicker *, const char *>, 2> campiPeriodo(const Ui::frmMain &f)
+{
+    return {{{f.edt_Dal, "inizio del periodo (dal)"}, {f.edt_Al, "fine del periodo (al)"}}};
+}
+
+} // namespace
+
 bool TfrmMain::PeriodoAccettato()
 {
     Ui::frmMain &f = *m_ui;
@@ -15,9 +28,7 @@ bool TfrmMain::PeriodoAccettato()
         campo->setFocus(Qt::OtherFocusReason);
         return false;
     };
-    const std::pair<platform::DatePicker *, const char *> campi[] = {{f.edt_Dal, "inizio del periodo (dal)"},
-                                                                     {f.edt_Al, "fine del periodo (al)"}};
-    for (const auto &[campo, quale] : campi) {
+    for (const auto &[campo, quale] : campiPeriodo(f)) {
         if (!campo->finishTyping())
             return rifiuta(QStringLiteral("La data di %1 non è valida: \"%2\".\r\n"
                                           "Scrivere giorno, mese e anno, per esempio 31/08/2026.")
@@ -32,4 +43,12 @@ bool TfrmMain::PeriodoAccettato()
                            .arg(dal.toString(QStringLiteral("dd/MM/yyyy")), al.toString(QStringLiteral("dd/MM/yyyy"))),
                        f.edt_Dal);
     return true;
+}
+
+QString TfrmMain::CampoPeriodoRifiutato() const
+{
+    for (const auto &[campo, quale] : campiPeriodo(*m_ui))
+        if (!campo->isDateAccepted())
+            return QLatin1String(quale);
+    return QString();
 }

@@ -21,6 +21,16 @@ namespace {
 // The earliest date the field has ever taken; its calendar starts there too.
 const QDate kEarliest(1752, 9, 14);
 
+// F4, Alt+Down and Alt+Up, the keys of a drop-down list: each closes the calendar, the first two
+// open it.
+bool isCalendarKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (key == Qt::Key_F4 && modifiers == Qt::NoModifier)
+           || ((key == Qt::Key_Down || key == Qt::Key_Up) && modifiers == Qt::AltModifier);
+}
+
 } // namespace
 
 DatePicker::DatePicker(QWidget *parent) : QLineEdit(parent), m_held(QDate(2000, 1, 1), QTime(0, 0))
@@ -73,11 +83,13 @@ void DatePicker::setDateTime(const QDateTime &dateTime)
     const bool dayChanged = dateTime.date() != m_held.date();
     const bool changed = dateTime != m_held;
     m_held = dateTime;
-    showHeld();
+    const bool unmarked = showHeld();
     if (dayChanged)
         emit dateChanged(m_held.date());
     if (changed)
         emit dateTimeChanged(m_held);
+    if (unmarked)
+        emit dateAcceptedChanged(true);
 }
 
 void DatePicker::setDate(const QDate &date)
@@ -86,12 +98,13 @@ void DatePicker::setDate(const QDate &date)
         setDateTime(QDateTime(date, m_held.time()));
 }
 
-void DatePicker::showHeld()
+bool DatePicker::showHeld()
 {
-    clearMark();
+    const bool unmarked = clearMark();
     m_edited = false;
     m_newEntry = true;
     setText(dateText(m_held.date()));
+    return unmarked;
 }
 
 bool DatePicker::finishTyping()
@@ -102,7 +115,8 @@ bool DatePicker::finishTyping()
     m_edited = false;
     m_newEntry = true;
     if (typed.trimmed().isEmpty()) {
-        showHeld(); // an emptied field keeps its date
+        if (showHeld()) // an emptied field keeps its date
+            emit dateAcceptedChanged(true);
         return true;
     }
     const std::optional<QDate> date = readDate(typed);
@@ -116,6 +130,7 @@ bool DatePicker::finishTyping()
 
 void DatePicker::reject(const QString &text)
 {
+    const bool wasAccepted = !m_rejected;
     m_rejected = true;
     m_rejectedText = text;
     QPalette marked = palette();
@@ -124,16 +139,19 @@ void DatePicker::reject(const QString &text)
     setPalette(marked);
     setToolTip(QStringLiteral("\"%1\" non è una data valida: scrivere giorno, mese e anno, per esempio 31/08/2026.")
                    .arg(text));
+    if (wasAccepted)
+        emit dateAcceptedChanged(false);
 }
 
-void DatePicker::clearMark()
+bool DatePicker::clearMark()
 {
     if (!m_rejected)
-        return;
+        return false;
     m_rejected = false;
     m_rejectedText.clear();
     setPalette(QPalette());
     setToolTip(QString());
+    return true;
 }
 
 void DatePicker::stepDay(int by)
@@ -157,6 +175,11 @@ QCalendarWidget *DatePicker::calendarWidget()
         m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         m_calendar->setMinimumDate(kEarliest);
         layout->addWidget(m_calendar);
+        // The keys that close it reach whichever of its parts has the focus (the days, the year);
+        // the month menu, a pop-up of its own, keeps its keys.
+        for (QWidget *part : m_popup->findChildren<QWidget *>())
+            if (part->window() == m_popup)
+                part->installEventFilter(this);
         // Moving through the days is not choosing one: only a click or Enter on a day is.
         connect(m_calendar, &QCalendarWidget::clicked, this, &DatePicker::chooseFromCalendar);
         connect(m_calendar, &QCalendarWidget::activated, this, &DatePicker::chooseFromCalendar);
@@ -187,6 +210,17 @@ void DatePicker::showCalendar()
     m_popup->move(at);
     m_popup->show();
     calendar->setFocus(Qt::PopupFocusReason);
+}
+
+bool DatePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // Closed by its keys as by Esc: the date held stays, whatever day the calendar moved to.
+    if (event->type() == QEvent::KeyPress && m_popup && m_popup->isVisible()
+        && isCalendarKey(static_cast<QKeyEvent *>(event))) {
+        m_popup->hide();
+        return true;
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void DatePicker::chooseFromCalendar(const QDate &date)
@@ -238,13 +272,10 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
     }
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((key == Qt::Key_Down && modifiers == Qt::AltModifier) || (key == Qt::Key_F4 && modifiers == Qt::NoModifier)) {
-        showCalendar();
+    if (isCalendarKey(event)) {
+        if (key != Qt::Key_Up) // Alt+Up only closes: with no calendar to close the date stays
+            showCalendar();
         event->accept();
-        return;
-    }
-    if (key == Qt::Key_Up && modifiers == Qt::AltModifier) {
-        event->accept(); // no calendar to close: the date stays
         return;
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && modifiers == Qt::NoModifier) {
@@ -259,7 +290,8 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Escape && (m_edited || m_rejected)) {
-        showHeld();
+        if (showHeld())
+            emit dateAcceptedChanged(true);
         event->accept();
         return;
     }

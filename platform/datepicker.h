@@ -7,7 +7,8 @@
 // A field just reached (by a click anywhere in it, Tab or the program) or just read takes a whole
 // new entry: the first character typed or pasted replaces its text. Once the text is being edited,
 // keys and clicks edit it in place. Up and Down step the day; Esc puts back the date held; Alt+Down
-// and F4 open the calendar, where only a day clicked or taken with Enter changes the date.
+// and F4 open the calendar, where only a day clicked or taken with Enter changes the date; F4,
+// Alt+Down and Alt+Up close it again, as Esc does, leaving the date held.
 #include <QDateTime>
 #include <QIcon>
 #include <QLineEdit>
@@ -44,6 +45,9 @@ public:
 signals:
     void dateChanged(const QDate &date);
     void dateTimeChanged(const QDateTime &dateTime);
+    // The field came to show a text that is no date, or no longer shows one (isDateAccepted());
+    // told after the date signals of the same change.
+    void dateAcceptedChanged(bool accepted);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -51,12 +55,14 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QIcon arrowIcon() const;
-    void showHeld();
+    // Both return whether a refused text was taken away.
+    bool showHeld();
+    bool clearMark();
     void reject(const QString &text);
-    void clearMark();
     void stepDay(int by);
     void chooseFromCalendar(const QDate &date);
 

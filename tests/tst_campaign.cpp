@@ -134,6 +134,7 @@ private slots:
     void doctorLineKeepsTheFiscalCode_data();
     void doctorLineKeepsTheFiscalCode();
     void campaignYearFollowsPeriodStart();
+    void cohortFieldsNamedApart();
 
 private:
     TfrmMain *start(const apptest::HostOptions &options = campaigntest::ssoHost())
@@ -615,6 +616,22 @@ void TstCampaign::campaignYearFollowsPeriodStart()
     for (QPushButton *b : {f.btn_Salva, f.btn_save, f.btn_save_csv, f.btn_StampaVaccinabili, f.btn_Salva_Vaccinabili})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     QVERIFY(!shown(f.btn_save_csv));
+}
+
+// A screen reader names each cohort edit on its own: without a name of its own, each would read
+// the group's title, "Coorti", and the two could not be told apart.
+void TstCampaign::cohortFieldsNamedApart()
+{
+    TfrmMain *w = start();
+    Components f(w);
+    f.chk_pneumococco->click();
+    QVERIFY(shown(f.edt_coorte1) && shown(f.edt_coorte2));
+    const auto name = [](QWidget *edit) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(name(f.edt_coorte1), QStringLiteral("Prima coorte (anno di nascita)"));
+    QCOMPARE(name(f.edt_coorte2), QStringLiteral("Seconda coorte (anno di nascita)"));
 }
 
 QTEST_MAIN(TstCampaign)

@@ -116,6 +116,8 @@ private slots:
     void escapeKeepsTheDate();
     void calendarDayClicked_data();
     void calendarDayClicked();
+    void calendarClosedByItsKeys_data();
+    void calendarClosedByItsKeys();
 };
 
 void TstDatePicker::readDate_data()
@@ -418,6 +420,57 @@ void TstDatePicker::calendarDayClicked()
     QVERIFY(f.picker->isDateAccepted());
     QVERIFY(f.picker->toolTip().isEmpty());
     QTRY_VERIFY(f.picker->hasFocus());
+}
+
+void TstDatePicker::calendarClosedByItsKeys_data()
+{
+    QTest::addColumn<int>("openKey");
+    QTest::addColumn<int>("openModifiers");
+    QTest::addColumn<int>("closeKey");
+    QTest::addColumn<int>("closeModifiers");
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } opening[] = {{"F4", Qt::Key_F4, Qt::NoModifier}, {"Alt+Down", Qt::Key_Down, Qt::AltModifier}},
+      closing[] = {{"F4", Qt::Key_F4, Qt::NoModifier},
+                   {"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+                   {"Alt+Up", Qt::Key_Up, Qt::AltModifier}};
+    for (const auto &o : opening)
+        for (const auto &c : closing)
+            QTest::addRow("opened by %s, closed by %s", o.name, c.name)
+                << int(o.key) << int(o.modifiers.toInt()) << int(c.key) << int(c.modifiers.toInt());
+}
+
+// The keys of a drop-down list close the calendar they opened, as Esc does: the day moved to there
+// is not chosen, the date held and its text stay, the focus is back in the field.
+void TstDatePicker::calendarClosedByItsKeys()
+{
+    QFETCH(int, openKey);
+    QFETCH(int, openModifiers);
+    QFETCH(int, closeKey);
+    QFETCH(int, closeModifiers);
+    Form f;
+    QSignalSpy changes(f.picker, &DatePicker::dateTimeChanged);
+    f.focus(QStringLiteral("tab"));
+    QTest::keyClick(f.picker, Qt::Key(openKey), Qt::KeyboardModifiers(openModifiers));
+    QCalendarWidget *calendar = f.picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QWidget *popup = calendar->window();
+    QVERIFY(popup->isAncestorOf(QApplication::focusWidget()));
+    // As the keys come from the keyboard: to the pop-up's window, which hands them to its focus.
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Down);
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 9, 22));
+    QTest::keyClick(popup->windowHandle(), Qt::Key(closeKey), Qt::KeyboardModifiers(closeModifiers));
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(f.picker->dateTime(), QDateTime(QDate(2026, 9, 15), QTime(10, 30)));
+    QCOMPARE(f.picker->text(), QStringLiteral("15/09/2026"));
+    QCOMPARE(changes.size(), 0);
+    QTRY_VERIFY(f.picker->hasFocus());
+    // Opened again, it shows the date held.
+    QTest::keyClick(f.picker, Qt::Key(openKey), Qt::KeyboardModifiers(openModifiers));
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2026, 9, 15));
 }
 
 QTEST_MAIN(TstDatePicker)

@@ -1,7 +1,7 @@
 // The exports of the main window as the doctor meets them: each is offered only for rows that a
 // walk loaded for the campaign now chosen (also none, when the walk found none), and one turned off by
-// a change of the period says so, also under the click that ended the typing of the date, which
-// leaves the focus on the walk to run again, never on "Esci"; every export, done,
+// a change of the period, or by a field of the period that shows no date, says so, also under the
+// click that ended the typing, which leaves the focus on the walk to run again, never on "Esci"; every export, done,
 // cancelled or failed, leaves the grid in the order, on the row and selection, under the bold title
 // and scrolled as the user left it, also while its boxes are up; the question before a summary's
 // PDF is off the screen, the window painted again and the hourglass on before the PDF is rendered.
@@ -14,6 +14,7 @@
 #include "summary_test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -142,6 +143,15 @@ public:
         QWidget *w = child<QWidget>(window.get(), name);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(8, w->width() / 2), w->height() / 2));
     }
+    // A click into the text of a date field, which then has the focus.
+    void clickInto(const char *field)
+    {
+        auto *picker = child<platform::DatePicker>(window.get(), field);
+        const QPoint inField(8, picker->height() / 2);
+        QWidget *text = picker->childAt(inField);
+        QTest::mouseClick(text ? text : picker, Qt::LeftButton, {}, text ? text->mapFrom(picker, inField) : inField);
+        QTRY_VERIFY(picker->hasFocus() || picker->isAncestorOf(QApplication::focusWidget()));
+    }
     QString out(const QString &name) const { return m_out.filePath(name); }
 
 private:
@@ -238,6 +248,8 @@ private slots:
     void exportsFollowTheWalks();
     void periodTypedThenExportClicked_data();
     void periodTypedThenExportClicked();
+    void periodNoDateThenExportClicked_data();
+    void periodNoDateThenExportClicked();
     void trueEmptyExtraction();
     void gridKeptByExports_data();
     void gridKeptByExports();
@@ -361,10 +373,7 @@ void TstExports::periodTypedThenExportClicked()
     QVERIFY(button->toolTip().isEmpty());
 
     auto *picker = child<platform::DatePicker>(w, qPrintable(field));
-    const QPoint inField(8, picker->height() / 2);
-    QWidget *text = picker->childAt(inField);
-    QTest::mouseClick(text ? text : picker, Qt::LeftButton, {}, text ? text->mapFrom(picker, inField) : inField);
-    QTRY_VERIFY(picker->hasFocus() || picker->isAncestorOf(QApplication::focusWidget()));
+    f.clickInto(qPrintable(field));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), typed);
     ui.clear();
@@ -392,6 +401,104 @@ void TstExports::periodTypedThenExportClicked()
     // The rows loaded again for the new period: the export is offered again and says nothing.
     QVERIFY(button->isEnabled());
     QVERIFY(button->toolTip().isEmpty());
+}
+
+void TstExports::periodNoDateThenExportClicked_data()
+{
+    QTest::addColumn<QString>("walk");
+    QTest::addColumn<QStringList>("exports");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("walked"); // the date of the field at the walk
+    QTest::addColumn<QString>("other");  // another date
+    QTest::addColumn<QString>("why");    // the tooltip of the exports while the field shows no date
+    QTest::addColumn<bool>("pasted");
+    const QString dal = QStringLiteral("La data di inizio del periodo (dal) non è valida: correggerla per esportare i dati.");
+    const QString al = QStringLiteral("La data di fine del periodo (al) non è valida: correggerla per esportare i dati.");
+    const QStringList vaccinations{"btn_Salva", "btn_save", "btn_save_csv"};
+    const QStringList eligible{"btn_StampaVaccinabili", "btn_Salva_Vaccinabili"};
+    for (const bool pasted : {false, true}) {
+        const char *how = pasted ? "pasted" : "typed";
+        QTest::addRow("dal, Estrai, %s", how)
+            << "btn_Carica" << vaccinations << "edt_Dal" << "01/09/2024" << "02/09/2024" << dal << pasted;
+        QTest::addRow("al, Estrai, %s", how)
+            << "btn_Carica" << vaccinations << "edt_Al" << "31/01/2025" << "30/01/2025" << al << pasted;
+        QTest::addRow("dal, Vaccinabili, %s", how)
+            << "btn_vaccinabili" << eligible << "edt_Dal" << "01/09/2024" << "02/09/2024" << dal << pasted;
+        QTest::addRow("al, Vaccinabili, %s", how)
+            << "btn_vaccinabili" << eligible << "edt_Al" << "31/01/2025" << "30/01/2025" << al << pasted;
+    }
+}
+
+// A text that is no date typed or pasted into a field of the period, and an export clicked at
+// once: the click ends the typing, the field shows no period, and the exports of the walk go off
+// under the pointer, saying why, rather than write the period of the walk. The walk's date given
+// back turns them on again; another date leaves them off as a changed period does.
+void TstExports::periodNoDateThenExportClicked()
+{
+    QFETCH(QString, walk);
+    QFETCH(QStringList, exports);
+    QFETCH(QString, field);
+    QFETCH(QString, walked);
+    QFETCH(QString, other);
+    QFETCH(QString, why);
+    QFETCH(bool, pasted);
+    WatchingUi ui;
+    Window f(&ui);
+    TfrmMain *w = f.window.get();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *picker = child<platform::DatePicker>(w, qPrintable(field));
+    f.click(qPrintable(walk));
+    QCOMPARE(enabledExports(w), exports);
+
+    const auto enter = [&](const QString &text, bool paste) {
+        f.clickInto(qPrintable(field));
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        QCOMPARE(picker->text(), text);
+    };
+    const auto tooltips = [&] {
+        QStringList t;
+        for (const QString &name : exports)
+            t << child<QPushButton>(w, qPrintable(name))->toolTip();
+        return t;
+    };
+    enter(QStringLiteral("ciao"), pasted);
+    ui.clear();
+    ui.saveAnswers << f.out(QStringLiteral("esportato"));
+    f.click(qPrintable(exports.first()));
+    QVERIFY(!picker->isDateAccepted());
+    QCOMPARE(picker->text(), QStringLiteral("ciao"));
+    QVERIFY2(ui.calls.isEmpty(), qPrintable(QString::number(ui.calls.size())));
+    QCOMPARE(enabledExports(w), QStringList());
+    QCOMPARE(tooltips(), QStringList(exports.size(), why));
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus == child<QPushButton>(w, qPrintable(walk)),
+             qPrintable(focus ? focus->objectName() : QStringLiteral("nessuno")));
+
+    // The date of the walk again: the rows are those of the period shown.
+    enter(walked, false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(picker->isDateAccepted());
+    QCOMPARE(enabledExports(w), exports);
+    QCOMPARE(tooltips(), QStringList(exports.size(), QString()));
+
+    // No date, then another date: the period changed.
+    enter(QStringLiteral("ciao"), pasted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(enabledExports(w), QStringList());
+    enter(other, false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(picker->isDateAccepted());
+    QCOMPARE(enabledExports(w), QStringList());
+    const QString changed = QStringLiteral("Il periodo è cambiato: premere \"%1\" per aggiornare i dati.")
+                                .arg(child<QPushButton>(w, qPrintable(walk))->text());
+    QCOMPARE(tooltips(), QStringList(exports.size(), changed));
+    QVERIFY(ui.exceptions().isEmpty());
 }
 
 void TstExports::trueEmptyExtraction()
