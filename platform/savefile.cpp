@@ -90,24 +90,6 @@ QByteArray freshName(const QByteArray &prefix, const QByteArray &base, int *errn
     return QByteArray();
 }
 
-// The rights of a file made now: read and write for all, less the process's mask. The mask is read
-// where the system shows it, so that it is never changed under other threads.
-unsigned newFileMode()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            bool ok = false;
-            const unsigned mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&ok, 8) : 0;
-            if (ok)
-                return 0666 & ~mask;
-        }
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // An unnamed file is given a name through /proc.
 bool unnamedFilesUsable() { return ::access("/proc/self/fd", X_OK) == 0; }
 
@@ -152,14 +134,10 @@ bool SaveFile::open(OpenMode mode)
         setErrorString(QStringLiteral("il file si apre solo per scriverlo"));
         return false;
     }
-    return begin(false);
+    return begin();
 }
 
-bool SaveFile::openNamed() { return !isOpen() && begin(true); }
-
-QString SaveFile::temporaryPath() const { return QFile::decodeName(m_direct ? m_target : m_named); }
-
-bool SaveFile::begin(bool named)
+bool SaveFile::begin()
 {
     m_failure = SaveResult::Saved;
     m_writeFailed = false;
@@ -189,11 +167,10 @@ bool SaveFile::begin(bool named)
     }
     // A replaced file keeps its rights; until then the new one is the owner's only.
     m_mode = m_existed ? unsigned(st.st_mode & 0777) : 0;
-    m_forProgram = named;
     const mode_t createMode = m_existed ? 0600 : 0666;
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = m_target.left(slash + 1);
-    if (!named && unnamedFilesUsable()) {
+    if (unnamedFilesUsable()) {
         m_fd = ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
         // Not every file system makes unnamed files: a named one does as well.
         if (m_fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -276,9 +253,6 @@ bool SaveFile::commit()
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
         return failAndDiscard(SaveResult::WriteFailed, errno);
     if (!m_named.isEmpty()) {
-        // Another program may have written the file by its name: the rights are set by name too.
-        if (m_existed || m_forProgram)
-            ::chmod(m_named.constData(), m_existed ? m_mode : newFileMode());
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)

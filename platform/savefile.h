@@ -45,10 +45,6 @@ public:
 
     // Only for writing.
     bool open(OpenMode mode) override;
-    // Opens a file that has a name from the start, temporaryPath(), for content that another
-    // program writes by that name (a device or a pipe: its own name).
-    bool openNamed();
-    QString temporaryPath() const;
 
     // Puts the new file in place of the target when every byte reached the disk; otherwise, and
     // when the rename is refused, discards it. Closes the device either way.
@@ -66,7 +62,7 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    bool begin(bool named);
+    bool begin();
     bool fail(SaveResult failure, int errnum);
     void release();
 
@@ -77,7 +73,6 @@ private:
     bool m_direct = false; // a device or a pipe, written in place
     bool m_existed = false;
     unsigned m_mode = 0;   // the rights of the file replaced
-    bool m_forProgram = false; // written by another program, by name
     SaveResult m_failure = SaveResult::Saved;
     bool m_writeFailed = false;
 };

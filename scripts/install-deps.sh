@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools libgl-dev qt6-translations-l10n
   libxml2-dev libxslt1-dev libsqlite3-dev
   fop fonts-dejavu-core
-  python3 python3-xlrd python3-xlwt gnumeric poppler-utils libxml2-utils x11-utils
+  python3 python3-xlrd python3-xlwt gnumeric poppler-utils libxml2-utils x11-utils bindfs
 )
 missing=()
 for p in "${packages[@]}"; do
