@@ -42,6 +42,10 @@ set(ENV{LD_PRELOAD} "${preload}")
 string(STRIP "$ENV{ASAN_OPTIONS}:verify_asan_link_order=0" asanOptions)
 string(REGEX REPLACE "^:" "" asanOptions "${asanOptions}")
 set(ENV{ASAN_OPTIONS} "${asanOptions}")
+# Leaks of the system's libraries (lsan.supp) are not the suite's to find.
+string(STRIP "$ENV{LSAN_OPTIONS}:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0" lsanOptions)
+string(REGEX REPLACE "^:" "" lsanOptions "${lsanOptions}")
+set(ENV{LSAN_OPTIONS} "${lsanOptions}")
 # The Java machine (Apache FOP, with its font cache) is told HOME: the program lets it keep its
 # files in the user's home, where the suites' renders must not.
 string(STRIP "-Duser.home=${FOLDER}/home $ENV{JAVA_ARGS}" javaArgs)
