@@ -5,7 +5,8 @@
 # found from the account rather than from HOME (as the Java machine does); PRELOAD, the library of
 # tests/fixtures/account_home, makes the account name FOLDER/account-home instead, which must stay
 # empty. Checking the real home instead would also see whatever else runs on the machine.
-#   cmake -DFOLDER=<folder> -DPRELOAD=<library> -P run_in_own_home.cmake -- <program> [arguments...]
+#   cmake -DFOLDER=<folder> -DPRELOAD=<library> [-DKEEP_FAILED=OFF] -P run_in_own_home.cmake -- <program> [arguments...]
+# KEEP_FAILED=OFF removes the folder of a failed run too, for a check that is meant to fail.
 set(command)
 set(collect OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -64,6 +65,11 @@ if(written)
 endif()
 if(failures)
   list(JOIN failures "\n" text)
-  message(FATAL_ERROR "${text}\n(the run's folder is kept: ${FOLDER})")
+  if(DEFINED KEEP_FAILED AND NOT KEEP_FAILED)
+    file(REMOVE_RECURSE "${FOLDER}")
+  else()
+    string(APPEND text "\n(the run's folder is kept: ${FOLDER})")
+  endif()
+  message(FATAL_ERROR "${text}")
 endif()
 file(REMOVE_RECURSE "${FOLDER}")

@@ -490,20 +490,22 @@ void TstFoEngine::javaOptionsForOneShortRun()
 
 void TstFoEngine::eventLoopRunsDuringTheRender()
 {
-    // While FOP works, the caller's event loop goes on (windows are painted, timers run): a timer
-    // of 50 ms fires several times during a render of half a second.
-    const auto guard = fakeFop(QStringLiteral("sleep 0.5; printf '%%PDF-1.4 finto' > \"$out\""));
+    // While FOP works, the caller's event loop goes on (windows are painted, timers run): the
+    // stand-in waits for a file that only a timer of the caller makes, and says whether it came.
+    const QString release = m_dir.filePath(QStringLiteral("fake/loop.release"));
+    QFile::remove(release);
+    const auto guard = fakeFop(QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                              "if [ -e '%1' ]; then printf '%%PDF-1.4 released' > \"$out\"; "
+                                              "else printf '%%PDF-1.4 not released' > \"$out\"; fi")
+                                   .arg(release));
     QVERIFY(guard);
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(50);
-    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
+    QTimer::singleShot(10, this, [&release] {
+        QFile file(release);
+        file.open(QIODevice::WriteOnly);
+    });
     const QString pdf = m_dir.filePath(QStringLiteral("slow.pdf"));
     foengine::renderToPath(foDocument(QString(), QStringLiteral("serif"), QStringLiteral("x")), pdf);
-    timer.stop();
-    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 finto"));
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QCOMPARE(filesizelimit::bytesOf(pdf), QByteArray("%PDF-1.4 released"));
 }
 
 namespace {
