@@ -7,9 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <set>
-#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,40 +32,25 @@ void removeTree(const QByteArray &folder)
     std::filesystem::remove_all(std::filesystem::path(folder.toStdString()), ignored);
 }
 
-// The live folders of this process, by device and inode: its own number in a folder's name says
-// nothing of whether the folder is still in use. Guarded by liveLock(), which a folder also holds
-// while it is made, so that no other thread takes it for abandoned before it is locked.
-using FolderKey = std::pair<dev_t, ino_t>;
-std::mutex &liveLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-std::set<FolderKey> &liveFolders()
-{
-    static std::set<FolderKey> folders;
-    return folders;
-}
-
+// Whether no process has that number (one of another user still has it; this one always does).
 bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // The folder, open and locked, when its owner is gone; -1 when it may be in use (its owner lives,
-// or another process holds it) and for anything but a folder of this user (a symbolic link is not
-// followed). Called with liveLock() held.
+// also while it makes the folder, or another process holds it) and for anything but a folder of
+// this user (a symbolic link is not followed).
 int takeAbandoned(const QByteArray &folder, pid_t owner)
 {
-    if (owner != ::getpid() && !processGone(owner))
+    if (!processGone(owner))
         return -1;
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return -1;
     struct stat info {};
     const bool ours = ::fstat(dir, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-    const bool live = ours && owner == ::getpid() && liveFolders().count({info.st_dev, info.st_ino}) > 0;
     // Locked: another process removes it now. A file system without locks gives another error,
     // and the owner's number alone decides.
     const bool held = ours && ::flock(dir, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (!ours || live || held) {
+    if (!ours || held) {
         ::close(dir);
         return -1;
     }
@@ -101,7 +83,6 @@ void WorkFolder::removeAbandoned(const QString &prefix)
 
 WorkFolder::WorkFolder(const QString &prefix)
 {
-    const std::lock_guard<std::mutex> guard(liveLock());
     removeAbandoned(prefix);
     QByteArray name = QFile::encodeName(QDir(temporaryFolder()).filePath(prefix + QString::number(::getpid())))
         + QByteArrayLiteral("-XXXXXX");
@@ -112,17 +93,13 @@ WorkFolder::WorkFolder(const QString &prefix)
     // Should this process be killed from here on, its number in the name tells any later render
     // that the folder is abandoned.
     const int dir = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info {};
-    if (dir < 0 || ::fstat(dir, &info) != 0) {
+    if (dir < 0) {
         m_error = errno;
-        if (dir >= 0)
-            ::close(dir);
         ::rmdir(name.constData());
         return;
     }
     // Where the file system has no locks, the name alone keeps other processes away.
     ::flock(dir, LOCK_EX | LOCK_NB);
-    liveFolders().insert({info.st_dev, info.st_ino});
     m_lock = dir;
     m_path = QFile::decodeName(name);
 }
@@ -131,15 +108,8 @@ WorkFolder::~WorkFolder()
 {
     if (m_path.isEmpty())
         return;
-    // Locked and counted live until it is gone.
+    // Locked until it is gone.
     removeTree(QFile::encodeName(m_path));
-    struct stat info {};
-    const bool known = ::fstat(m_lock, &info) == 0;
-    {
-        const std::lock_guard<std::mutex> guard(liveLock());
-        if (known)
-            liveFolders().erase({info.st_dev, info.st_ino});
-    }
     ::close(m_lock);
 }
 

@@ -3,10 +3,10 @@
 // goes. A process that is killed cannot remove its folders, so each one tells whether its owner
 // lives: its name holds the owner's process number, and the owner keeps the folder itself locked
 // (flock) for its life. Making a folder first removes the folders of the same prefix whose owner is
-// gone (no such process, or this one without a live folder of that name) and that nobody holds
-// locked: also one whose making or removal was cut short, whatever it still holds. A folder of a
-// live process (even one not locked yet, being made), of another user, a name of another shape and
-// a symbolic link are left alone.
+// gone (no process has its number) and that nobody holds locked: also one whose making or removal
+// was cut short, whatever it still holds. A folder of a live process (this one's too, and one not
+// locked yet, being made), of another user, a name of another shape and a symbolic link are left
+// alone.
 // Nothing inside the folder serves the lock, so removing it leaves no open file behind (a FUSE file
 // system keeps a hidden copy of an open file that is removed, and its folder cannot go).
 #include <QString>

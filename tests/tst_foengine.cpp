@@ -683,11 +683,11 @@ void TstFoEngine::cutShortFoldersAreRemoved_data()
     QTest::newRow("an earlier version's, lock file being named") << "ended" << QStringList{"owner.lock.new"} << true;
     QTest::newRow("an earlier version's, lock file gone first") << "ended" << QStringList{"input.fo", "sub/"} << true;
     QTest::newRow("an earlier version's, unlocked lock file") << "ended" << QStringList{"owner.lock", "input.fo"} << true;
-    // A folder this process no longer uses (its removal failed) goes as well.
-    QTest::newRow("this process's, no longer used") << "this" << QStringList{"input.fo"} << true;
-    // A live process's folder that is not locked yet is being made: never taken.
+    // A live process's folder that is not locked yet is being made: never taken, nor one of this
+    // process (a render on another thread).
     QTest::newRow("a live process's, being made") << "live" << QStringList() << false;
     QTest::newRow("a live process's, being made, with files") << "live" << QStringList{"input.fo"} << false;
+    QTest::newRow("this process's") << "this" << QStringList{"input.fo"} << false;
 }
 
 void TstFoEngine::cutShortFoldersAreRemoved()
